@@ -13,12 +13,16 @@ bool AcrescentaLinha(const QString& sArquivo, const QString& sLinha, QString* ps
   return AcrescentaArquivo(sArquivo, sLinha.toUtf8() + '\n', psErro, TLeituraArquivo::Todos, TAcrescimo::Linha);
 }
 
-QString GravaLogTexto(const QString& sArquivo, const QString& sTexto)
+QString LinhaLogTexto(const QString& sTexto)
 {
   const QDateTime dtAgora = QDateTime::currentDateTime();
-  const QString sLinha = QLatin1Char('[') + dtAgora.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("] [") +
-                         dtAgora.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("] : ") + sTexto;
-  if (QString sErro; !AcrescentaLinha(sArquivo, sLinha, &sErro))
+  return QLatin1Char('[') + dtAgora.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("] [") +
+         dtAgora.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("] : ") + sTexto;
+}
+
+QString GravaLogTexto(const QString& sArquivo, const QString& sTexto)
+{
+  if (QString sErro; !AcrescentaLinha(sArquivo, LinhaLogTexto(sTexto), &sErro))
     throw std::runtime_error(sErro.toStdString());
   return QStringLiteral("NULL");
 }

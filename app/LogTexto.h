@@ -7,6 +7,8 @@
 // and answers "NULL". Earlier lines are never rewritten. Throws std::runtime_error when the
 // file cannot be written, with MensagemGravacao (the file and the reason).
 QString GravaLogTexto(const QString& sArquivo, const QString& sTexto);
+// The line GravaLogTexto appends for the text now, without its line break.
+QString LinhaLogTexto(const QString& sTexto);
 
 // Appends "yyyy/mm/dd - HH:nn:ss:zzz : " + text + extra text as one line. Once the file passes
 // 500,000 bytes (counted in whole 128-byte blocks) it is renamed to "Log" + time stamp + ".txt"

@@ -36,6 +36,9 @@ std::atomic<int> iSinalLido{0};
 std::atomic<int> iSinalRecebido{0};
 // The window's thread's reading of its pipe (none in a program without a loop to read it).
 std::function<void()>* pLeituraJanela = nullptr;
+// How the program tells the process's end where its messages go. Never destroyed: the stop's
+// thread may run it while the process's exit destroys the statics.
+std::atomic<std::function<void(int, const std::string&)>*> pAvisoImediato{nullptr};
 
 // What cuts the libraries' blocking calls. Never destroyed: the stop's thread may run it while the
 // process's exit destroys the statics.
@@ -101,9 +104,10 @@ void Corta()
 
 std::string NomeSinal(int iSinal) { return std::string("SIG") + sigabbrev_np(iSinal); }
 
-// Ends the process with 128 plus iSinal, having written sAviso to the standard error output and
-// flushed the streams: on a thread apart, waited for a moment, so that a write another thread holds
-// (one to a full pipe nobody reads) does not keep the process.
+// Ends the process with 128 plus iSinal, having written sAviso where the program writes its
+// messages, then to the standard error output, and flushed the streams: on a thread apart, waited
+// for a moment, so that a write another thread holds (one to a full pipe nobody reads) does not
+// keep the process.
 [[noreturn]] void Encerra(int iSinal, const std::string& sAviso)
 {
   struct TEscrita
@@ -113,7 +117,10 @@ std::string NomeSinal(int iSinal) { return std::string("SIG") + sigabbrev_np(iSi
     bool bFeita = false;
   };
   const auto pEscrita = std::make_shared<TEscrita>();
-  std::thread([pEscrita, sLinha = sAviso + '\n'] {
+  std::thread([pEscrita, iSinal, sAviso] {
+    if (const auto* pAviso = pAvisoImediato.load())
+      (*pAviso)(iSinal, sAviso);
+    const std::string sLinha = sAviso + '\n';
     [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, sLinha.data(), sLinha.size());
     std::fflush(nullptr);
     const std::lock_guard<std::mutex> Guarda(pEscrita->Trava);
@@ -209,4 +216,12 @@ void AoCortarNoEncerramento(std::function<void()> fCorta)
 {
   const std::lock_guard<std::mutex> Guarda(Cortes().Trava);
   Cortes().vCortes.push_back(std::move(fCorta));
+}
+
+void AoEncerrarDeImediato(std::function<void(int iSinal, const std::string& sAviso)> fAviso)
+{
+  auto* pNovo = new std::function<void(int, const std::string&)>(std::move(fAviso));
+  std::function<void(int, const std::string&)>* pNenhum = nullptr;
+  if (!pAvisoImediato.compare_exchange_strong(pNenhum, pNovo))
+    delete pNovo;
 }

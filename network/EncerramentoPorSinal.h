@@ -13,11 +13,13 @@
 //   and again every iMsEntreCortes, for a call begun after the last (a program without that loop,
 //   which has no orderly end to wait for, cuts at once and every iMsEntreCortesSemLaco); past
 //   iMsAteForcar it ends the process itself with 128 plus the signal's number, its standard streams
-//   flushed, saying so on the standard error output. A second signal ends it so at once.
+//   flushed, saying so on the standard error output and where the program writes its messages
+//   (AoEncerrarDeImediato). A second signal ends it so at once.
 // A library that takes these signals for its own end (Firebird's client) must be told to leave
 // them to the program (db/SinalFirebird.h).
 
 #include <functional>
+#include <string>
 
 // What the orderly end has before the libraries' blocking calls are cut, and before the process
 // ends without it.
@@ -46,3 +48,10 @@ int SinalRecebido();
 // fCorta runs at every cut (see above), on a thread the stop's thread does not wait for, while the
 // thread that began the call it cuts is anywhere.
 void AoCortarNoEncerramento(std::function<void()> fCorta);
+
+// fAviso runs as the stop's thread ends the process (at its limit, or at a second signal), before
+// the notice goes to the standard error output: iSinal is the first signal, sAviso the notice. The
+// program writes it where its run writes its messages. It must wait on nothing: the other threads
+// may be anywhere, holding any lock (the process ends a moment later whatever fAviso is in). The
+// first one given serves the process; any thread.
+void AoEncerrarDeImediato(std::function<void(int iSinal, const std::string& sAviso)> fAviso);

@@ -1,10 +1,44 @@
 #include "updater/MenuDesassistido.h"
 
 #include "app/LogTexto.h"
+#include "network/EncerramentoPorSinal.h"
 
+#include <QFile>
+#include <QFileInfo>
+
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// The log the end by the stop's thread writes in: its name as the system takes it, and whether the
+// window's thread wrote the stop's first line there.
+struct TServicoDialogoDesassistido::TArquivoDoFim
+{
+  QByteArray baNome;
+  std::atomic<bool> bSinalAvisado{false};
+};
 
 namespace {
+
+// The log of the service that lives, read by the stop's thread at any moment.
+std::atomic<TServicoDialogoDesassistido::TArquivoDoFim*> pArquivoDoFim{nullptr};
+
+// Every log a service set, kept for the process's life: the stop's thread may be writing in one
+// while another service sets its own. Services are made on the window's thread alone.
+TServicoDialogoDesassistido::TArquivoDoFim* GuardaArquivoDoFim(const QString& sArquivo)
+{
+  static auto* const pGuardados = new std::vector<std::unique_ptr<TServicoDialogoDesassistido::TArquivoDoFim>>;
+  pGuardados->push_back(std::make_unique<TServicoDialogoDesassistido::TArquivoDoFim>());
+  pGuardados->back()->baNome = QFile::encodeName(QFileInfo(sArquivo).absoluteFilePath());
+  return pGuardados->back().get();
+}
 
 QString NomeTipo(TMsgDlgType Tipo)
 {
@@ -18,18 +52,91 @@ QString NomeTipo(TMsgDlgType Tipo)
   return QStringLiteral("Mensagem");
 }
 
+// Whether the file named baNome, of iTamanho bytes, ends its last line: its last byte read without
+// waiting (a byte that cannot be read counts as an end).
+bool TerminaALinha(const QByteArray& baNome, off_t iTamanho)
+{
+  const int fd = open(baNome.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  char c = '\n';
+  if (fd >= 0) {
+    [[maybe_unused]] const ssize_t n = pread(fd, &c, 1, iTamanho - 1);
+    close(fd);
+  }
+  return c == '\n';
+}
+
 } // namespace
 
 TServicoDialogoDesassistido::TServicoDialogoDesassistido(const QString& sArquivoLog)
     : sPvArquivoLog(sArquivoLog),
       pPvAnterior(DefineServicoDialogo(this)),
       pPvReconciliacaoAnterior(DefineServicoReconciliacao(this))
-{}
+{
+  AoEncerrarDeImediato(&AvisaFimImediato);
+  if (!sArquivoLog.isEmpty()) {
+    pPvArquivoDoFim = GuardaArquivoDoFim(sArquivoLog);
+    pArquivoDoFim = pPvArquivoDoFim;
+  }
+}
 
 TServicoDialogoDesassistido::~TServicoDialogoDesassistido()
 {
+  DeixaArquivoDoFim();
   DefineServicoReconciliacao(pPvReconciliacaoAnterior);
   DefineServicoDialogo(pPvAnterior);
+}
+
+void TServicoDialogoDesassistido::DeixaArquivoDoFim()
+{
+  TArquivoDoFim* pProprio = pPvArquivoDoFim;
+  if (pProprio)
+    pArquivoDoFim.compare_exchange_strong(pProprio, nullptr);
+}
+
+QString AvisoDeEncerramento(int iSinal)
+{
+  return QStringLiteral("Sinal SIG%1 recebido: o programa está sendo encerrado.")
+      .arg(QLatin1String(sigabbrev_np(iSinal)));
+}
+
+void AvisaEncerramentoDesassistido(int iSinal)
+{
+  MensagemDlg(AvisoDeEncerramento(iSinal), mtWarning, mbOK);
+  if (TServicoDialogoDesassistido::TArquivoDoFim* pArquivo = pArquivoDoFim.load())
+    pArquivo->bSinalAvisado = true;
+}
+
+// Not through AcrescentaArquivo, which waits for the append lock another thread of the process may
+// hold for good: one write of whole lines at the end (O_APPEND), which another append cannot split.
+void AvisaFimImediato(int iSinal, const std::string& sAviso)
+{
+  const TServicoDialogoDesassistido::TArquivoDoFim* pArquivo = pArquivoDoFim.load();
+  if (!pArquivo)
+    return;
+  const QString sTipo = NomeTipo(mtWarning) + QStringLiteral(": ");
+  QByteArray baLinhas;
+  if (!pArquivo->bSinalAvisado)
+    baLinhas += LinhaLogTexto(sTipo + AvisoDeEncerramento(iSinal)).toUtf8() + '\n';
+  baLinhas += LinhaLogTexto(sTipo + QString::fromStdString(sAviso)).toUtf8() + '\n';
+  // A log that is not there is made exclusively, as an append makes it: never through a link that
+  // leads nowhere.
+  const char* sNome = pArquivo->baNome.constData();
+  constexpr int iModo = O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  int fd = open(sNome, iModo);
+  if (fd < 0 && errno == ENOENT)
+    fd = open(sNome, iModo | O_CREAT | O_EXCL, 0666);
+  if (fd < 0 && errno == EEXIST)
+    fd = open(sNome, iModo);
+  if (fd < 0)
+    return;
+  struct stat Estado
+  {};
+  if (fstat(fd, &Estado) == 0 && S_ISREG(Estado.st_mode)) {
+    if (Estado.st_size > 0 && !TerminaALinha(pArquivo->baNome, Estado.st_size))
+      baLinhas.prepend('\n');
+    [[maybe_unused]] const ssize_t n = write(fd, baLinhas.constData(), size_t(baLinhas.size()));
+  }
+  close(fd);
 }
 
 int RespostaDesassistida(TMsgDlgButtons Botoes)
@@ -56,6 +163,7 @@ void TServicoDialogoDesassistido::Registra(const QString& sTexto)
     // Said once, where the messages are read; the later ones go there alone (a file another program
     // keeps locked would be waited for again at each).
     sPvArquivoLog.clear();
+    DeixaArquivoDoFim();
     const QString sAviso = QStringLiteral("Aviso: %1. As próximas mensagens não serão gravadas nele.")
                                .arg(QString::fromUtf8(e.what()));
     std::fprintf(stderr, "%s\n", sAviso.toLocal8Bit().constData());

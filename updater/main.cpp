@@ -23,7 +23,6 @@
 #include <QThread>
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -50,14 +49,13 @@ int main(int argc, char** argv)
   // Firebird's client leaves the signals to it, and cuts a statement that keeps the window's
   // thread from that end; the program ends by itself if that end does not come (network/
   // EncerramentoPorSinal.h).
+  // An unattended run writes the stop in the log of its messages too, its end by the stop's thread
+  // included (MenuDesassistido.h).
   InstalaEncerramentoPorSinal([bDesassistido](int iSinal) {
-    const QString sAviso = QStringLiteral("Sinal SIG%1 recebido: o programa está sendo encerrado.")
-                               .arg(QLatin1String(sigabbrev_np(iSinal)));
-    // The unattended run's messages go to its log too.
     if (bDesassistido)
-      MensagemDlg(sAviso, mtWarning, mbOK);
+      AvisaEncerramentoDesassistido(iSinal);
     else
-      std::fprintf(stderr, "%s\n", qPrintable(sAviso));
+      std::fprintf(stderr, "%s\n", qPrintable(AvisoDeEncerramento(iSinal)));
     QThread::currentThread()->exit(128 + iSinal);
   });
   DeixaSinaisAoPrograma();

@@ -15,6 +15,8 @@
 #include <QByteArray>
 
 #include <csignal>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include <fcntl.h>
@@ -31,6 +33,7 @@ struct TParada
   bool bLaco = true;          // the window's thread reads the signal in its loop (fPedido)
   bool bCorte = true;         // a cut that releases the blocked call is registered
   std::vector<int> vSinais;   // sent one right after the other, once the child blocks
+  bool bErroCheio = false;    // its standard error output a full pipe, read only once it ended
 };
 
 struct TFimFilho
@@ -39,27 +42,39 @@ struct TFimFilho
   qint64 iMs = -1;           // from the first signal to its end
   qint64 iMsSemFila = -1;    // the same, less what the threads waited for a processor
   QByteArray baErro;         // its standard error output
+  QByteArray baAviso;        // what the program was told of the end (AoEncerrarDeImediato): "signal notice"
 };
 
-// A child process that installs the stop, registers the cut asked for and blocks its only thread
-// in a read of a pipe; sent the signals once it blocks, and awaited.
+// A child process that installs the stop, registers the cut asked for and what it is told of the
+// end, and blocks its only thread in a read of a pipe; sent the signals once it blocks, and
+// awaited.
 TFimFilho Executa(const TParada& Parada)
 {
   TFimFilho Fim;
-  int aAviso[2], aPreso[2], aErro[2];
-  if (pipe(aAviso) != 0 || pipe(aPreso) != 0 || pipe2(aErro, O_CLOEXEC) != 0)
+  int aAviso[2], aPreso[2], aErro[2], aFim[2];
+  if (pipe(aAviso) != 0 || pipe(aPreso) != 0 || pipe2(aErro, O_CLOEXEC) != 0 || pipe2(aFim, O_CLOEXEC) != 0)
     return Fim;
   const pid_t pid = fork();
   if (pid < 0)
     return Fim;
   if (pid == 0) {
     dup2(aErro[1], STDERR_FILENO);
+    if (Parada.bErroCheio) {
+      fcntl(STDERR_FILENO, F_SETFL, O_NONBLOCK);
+      while (write(STDERR_FILENO, "x", 1) == 1) {
+      }
+      fcntl(STDERR_FILENO, F_SETFL, 0);
+    }
     if (Parada.bLaco)
       InstalaEncerramentoPorSinal([](int) {});
     else
       InstalaEncerramentoPorSinal();
     if (Parada.bCorte)
       AoCortarNoEncerramento([iEscrita = aPreso[1]] { [[maybe_unused]] const ssize_t n = write(iEscrita, "c", 1); });
+    AoEncerrarDeImediato([iEscrita = aFim[1]](int iSinal, const std::string& sAviso) {
+      const std::string sTexto = std::string("SIG") + sigabbrev_np(iSinal) + ' ' + sAviso;
+      [[maybe_unused]] const ssize_t n = write(iEscrita, sTexto.data(), sTexto.size());
+    });
     [[maybe_unused]] ssize_t n = write(aAviso[1], "e", 1);
     char c = 0;
     n = read(aPreso[0], &c, 1);
@@ -68,6 +83,7 @@ TFimFilho Executa(const TParada& Parada)
   close(aAviso[1]);
   close(aPreso[0]);
   close(aErro[1]);
+  close(aFim[1]);
   pollfd Aviso{aAviso[0], POLLIN, 0};
   char c = 0;
   const bool bPreso = poll(&Aviso, 1, iEsperaTeste) == 1 && read(aAviso[0], &c, 1) == 1;
@@ -81,7 +97,9 @@ TFimFilho Executa(const TParada& Parada)
   char aTexto[4096];
   for (ssize_t n; (n = read(aErro[0], aTexto, sizeof aTexto)) > 0;)
     Fim.baErro.append(aTexto, n);
-  for (const int fd : {aAviso[0], aPreso[1], aErro[0]})
+  for (ssize_t n; (n = read(aFim[0], aTexto, sizeof aTexto)) > 0;)
+    Fim.baAviso.append(aTexto, n);
+  for (const int fd : {aAviso[0], aPreso[1], aErro[0], aFim[0]})
     close(fd);
   return Fim;
 }
@@ -113,9 +131,36 @@ TEST(ParadaDoProcesso, OLimiteEncerraOQueNadaCorta)
     EXPECT_EQ(Fim.iSaida, 128 + iSinal) << Fim.baErro.toStdString();
     EXPECT_GE(Fim.iMs, iMsAteForcar);
     EXPECT_LT(Fim.iMsSemFila, 2 * iMsAteForcar) << "the process outlived the stop's limit";
-    EXPECT_TRUE(Fim.baErro.contains(QByteArray("Sinal SIG") + sigabbrev_np(iSinal) +
-                                    " recebido: o programa não terminou em 2,5 s e foi encerrado de imediato."))
-        << Fim.baErro.toStdString();
+    const QByteArray baAviso = QByteArray("Sinal SIG") + sigabbrev_np(iSinal) +
+                               " recebido: o programa não terminou em 2,5 s e foi encerrado de imediato.";
+    EXPECT_TRUE(Fim.baErro.contains(baAviso)) << Fim.baErro.toStdString();
+    // And where the program writes its messages (what it registered), with the signal.
+    EXPECT_EQ(Fim.baAviso, QByteArray("SIG") + sigabbrev_np(iSinal) + ' ' + baAviso);
+  }
+}
+
+// What the program registered is told the end before the standard error output, which may hold
+// the stop's thread (a full pipe nobody reads, as a closed session's): at the limit, and at a second
+// signal; the process ends all the same.
+TEST(ParadaDoProcesso, OFimEDitoAntesDaSaidaDeErros)
+{
+  {
+    SCOPED_TRACE("at the limit");
+    const TFimFilho Fim = Executa({true, false, {SIGTERM}, true});
+    EXPECT_EQ(Fim.iSaida, 128 + SIGTERM);
+    EXPECT_LT(Fim.iMsSemFila, 2 * iMsAteForcar) << "the process outlived the stop's limit";
+    EXPECT_EQ(Fim.baAviso,
+              QByteArray("SIGTERM Sinal SIGTERM recebido: o programa não terminou em 2,5 s e foi encerrado de imediato."));
+  }
+  {
+    SCOPED_TRACE("at a second signal");
+    const TFimFilho Fim = Executa({true, true, {SIGTERM, SIGINT}, true});
+    const bool bTermAntes = Fim.iSaida == 128 + SIGTERM;
+    EXPECT_TRUE(bTermAntes || Fim.iSaida == 128 + SIGINT) << Fim.iSaida;
+    EXPECT_LT(Fim.iMsSemFila, iMsAteCortar) << "the second signal waited for the cut";
+    EXPECT_EQ(Fim.baAviso,
+              QByteArray(bTermAntes ? "SIGTERM Sinal SIGINT recebido depois de SIGTERM: o programa foi encerrado de imediato."
+                                    : "SIGINT Sinal SIGTERM recebido depois de SIGINT: o programa foi encerrado de imediato."));
   }
 }
 

@@ -1,7 +1,11 @@
 // The program sent SIGTERM: waiting for its database, with its window, part-way through a run and
-// as it starts; it ends with 143 and writes its stop where it writes its messages.
+// as it starts; it ends with 143 and writes its stop where it writes its messages, the end the
+// stop's thread makes too.
 
 #include "tests/updater/test_DesassistidoDemo.h"
+
+#include <chrono>
+#include <future>
 
 namespace {
 
@@ -169,6 +173,59 @@ TEST_F(Demonstracao, SigtermAoComecarDitoNoLogDeMensagens)
   EXPECT_EQ(Mensagens("estacao").filter(" : Aviso: Sinal SIGTERM recebido: o programa está sendo encerrado.").size(), 1)
       << sSaida.toStdString();
   EXPECT_FALSE(sSaida.contains("Não foi possível gravar")) << sSaida.toStdString();
+}
+
+// What the stop's thread runs as it ends the process (AvisaFimImediato): the end is written in the
+// unattended run's messages, as they are written (stamped, "Aviso: "), after the first signal's
+// line when the window's thread never wrote it (once when it did); after a last line that lacks
+// its break, on a line of its own; with the log's lock held by another program, at once.
+TEST_F(Demonstracao, FimImediatoNoLogDeMensagens)
+{
+  const QString sSinal = QStringLiteral("Aviso: Sinal SIGTERM recebido: o programa está sendo encerrado.");
+  const QString sAvisoFim =
+      QStringLiteral("Sinal SIGTERM recebido: o programa não terminou em 2,5 s e foi encerrado de imediato.");
+  const QString sFim = QStringLiteral("Aviso: ") + sAvisoFim;
+  const struct
+  {
+    const char* sCaso;
+    bool bSinalAvisado; // the window's thread wrote the signal's line
+    QByteArray baAntes; // what the log held
+    bool bTravado;      // another program holds its lock
+    QStringList lLinhas;
+  } aCasos[] = {
+      {"nothing written before", false, {}, false, {sSinal, sFim}},
+      {"the signal's line written", true, {}, false, {sSinal, sFim}},
+      {"a last line without its break", false, "[01/02/2026] [03:04:05] : Erro: antes", false,
+       {QStringLiteral("Erro: antes"), sSinal, sFim}},
+      {"its lock held", false, {}, true, {sSinal, sFim}},
+  };
+  const QRegularExpression reCarimbo(QStringLiteral("^\\[\\d\\d/\\d\\d/\\d{4}\\] \\[\\d\\d:\\d\\d:\\d\\d\\] : "));
+  int iCaso = 0;
+  for (const auto& Caso : aCasos) {
+    SCOPED_TRACE(Caso.sCaso);
+    const QString sLog = dir.filePath(QStringLiteral("mensagens%1.txt").arg(++iCaso));
+    QFile log(sLog);
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly) && log.write(Caso.baAntes) == Caso.baAntes.size());
+    log.close();
+    TServicoDialogoDesassistido servicoDoCaso(sLog);
+    if (Caso.bSinalAvisado)
+      AvisaEncerramentoDesassistido(SIGTERM);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    if (Caso.bTravado)
+      ASSERT_EQ(flock(log.handle(), LOCK_EX | LOCK_NB), 0);
+    // Within the cap: one that waited for the lock would wait for good.
+    auto Feito = std::async(std::launch::async, [&] { AvisaFimImediato(SIGTERM, sAvisoFim.toStdString()); });
+    EXPECT_EQ(Feito.wait_for(std::chrono::milliseconds(iEsperaTeste)), std::future_status::ready)
+        << "it waited for the lock";
+    flock(log.handle(), LOCK_UN);
+    Feito.wait();
+    QStringList lLinhas;
+    for (const QString& sLinha : QString::fromUtf8(log.readAll()).split(u'\n')) {
+      const QRegularExpressionMatch m = reCarimbo.match(sLinha);
+      lLinhas << (m.hasMatch() ? sLinha.mid(m.capturedLength()) : sLinha);
+    }
+    EXPECT_EQ(lLinhas, Caso.lLinhas + QStringList{QString()});
+  }
 }
 
 } // namespace

@@ -34,6 +34,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace encerramento_programa {
@@ -224,6 +225,25 @@ protected:
     return false;
   }
 
+  // The messages the run wrote in logorvane.txt of the demo folder's sEstacao, without their time.
+  QStringList Mensagens(const char* sEstacao = "estacao") const
+  {
+    QFile arq(LogDeMensagens(sEstacao));
+    if (!arq.open(QIODevice::ReadOnly))
+      return {};
+    QStringList l;
+    static const QRegularExpression reData(QStringLiteral("^\\[\\d\\d/\\d\\d/\\d{4}\\] \\[\\d\\d:\\d\\d:\\d\\d\\] : "));
+    for (const QString& sLinha : QString::fromUtf8(arq.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
+      const QRegularExpressionMatch m = reData.match(sLinha);
+      l << (m.hasMatch() ? sLinha.mid(m.capturedLength()) : u'?' + sLinha);
+    }
+    return l;
+  }
+  QString LogDeMensagens(const char* sEstacao = "estacao") const
+  {
+    return QDir(sPasta).filePath(QString::fromLatin1(sEstacao) + QStringLiteral("/logorvane.txt"));
+  }
+
   // The run log's lines.
   QStringList LinhasDoLog() const
   {
@@ -301,7 +321,8 @@ TEST_F(Encerramento, UmSinalCortaAAtualizacaoQueEsperaPelaLinha)
 }
 
 // The same wait, sent SIGTERM and SIGINT one right after the other: the second to come ends the
-// program at once, before any cut, with the first one's code, and says so; 5101 is as it was.
+// program at once, before any cut, with the first one's code, and says so, in its messages' log
+// too; 5101 is as it was.
 TEST_F(Encerramento, SegundoSinalEncerraDeImediato)
 {
   ASSERT_TRUE(bPronta);
@@ -319,9 +340,14 @@ TEST_F(Encerramento, SegundoSinalEncerraDeImediato)
   // At once: before the cut. (Sent one right after the other, they reach it in either order.)
   const int iPrimeiro = fim.iCodigo == 128 + SIGINT ? SIGINT : SIGTERM;
   ConfereFimPorSinal(fim, iPrimeiro, iMsAteCortar);
-  EXPECT_TRUE(fim.sErro.contains(QStringLiteral("Sinal %1 recebido depois de %2: o programa foi encerrado de imediato.")
-                                     .arg(NomeSinal(iPrimeiro == SIGTERM ? SIGINT : SIGTERM), NomeSinal(iPrimeiro))))
-      << fim.sErro.toStdString();
+  const QString sAviso = QStringLiteral("Sinal %1 recebido depois de %2: o programa foi encerrado de imediato.")
+                             .arg(NomeSinal(iPrimeiro == SIGTERM ? SIGINT : SIGTERM), NomeSinal(iPrimeiro));
+  EXPECT_TRUE(fim.sErro.contains(sAviso)) << fim.sErro.toStdString();
+  // Where the run writes its messages too, after the first signal's line, which the window's
+  // thread (held in the statement) never wrote.
+  EXPECT_EQ(Mensagens(), QStringList({QStringLiteral("Aviso: Sinal %1 recebido: o programa está sendo encerrado.")
+                                          .arg(NomeSinal(iPrimeiro)),
+                                      QStringLiteral("Aviso: ") + sAviso}));
   EXPECT_EQ(
       Valor(QStringLiteral("VAL_ICMS_RETIDO"), QStringLiteral("FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = 5101")),
       QStringLiteral("<null>"));
@@ -381,7 +407,8 @@ TEST_F(Encerramento, SigtermComALinhaDoUsuarioPresaNaoEspera)
 // SIGTERM after the server was restarted under it (its connection dead): it ends by itself with
 // 143. And the unattended run, its statement waiting for invoice 5101 (held on the server by
 // another workstation) when the server freezes (SIGSTOP), is sent SIGTERM: the cut cannot reach the
-// server, and the program ends at the stop's limit, with 143, saying so.
+// server, and the program ends at the stop's limit, with 143, saying so on its error output and in
+// its messages' log, whose lock another program holds.
 TEST_F(Encerramento, ServidorReiniciadoOuCongelado)
 {
   ASSERT_TRUE(bPronta);
@@ -416,6 +443,10 @@ TEST_F(Encerramento, ServidorReiniciadoOuCongelado)
     QFile::remove(LogDaExecucao());
     TOutraEstacaoIsql outra(ambiente, sNoServidor, ComandoQuePrendeNota(5101), sSenha);
     ASSERT_TRUE(outra.Presa()) << outra.Saida().toStdString();
+    // Another program holds the lock of the messages' log meanwhile (as the window's thread may).
+    QFile mensagens(LogDeMensagens());
+    ASSERT_TRUE(mensagens.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(flock(mensagens.handle(), LOCK_EX | LOCK_NB), 0);
     QProcess programa;
     ASSERT_TRUE(Inicia(programa, Desassistido()));
     ASSERT_TRUE(ComandoEsperando(QStringLiteral("update FAT_MOVIMENTO_CAPA"), programa, sNoServidor, sSenha))
@@ -427,9 +458,13 @@ TEST_F(Encerramento, ServidorReiniciadoOuCongelado)
     RecordProperty("ms_ate_o_fim_congelado", int(fim.iMs));
     ConfereFimPorSinal(fim, SIGTERM, iMsFimLimite);
     EXPECT_GE(fim.iMs, iMsAteForcar);
-    EXPECT_TRUE(fim.sErro.contains(QStringLiteral("Sinal SIGTERM recebido: o programa não terminou em 2,5 s e foi "
-                                                  "encerrado de imediato.")))
-        << fim.sErro.toStdString();
+    const QString sAviso =
+        QStringLiteral("Sinal SIGTERM recebido: o programa não terminou em 2,5 s e foi encerrado de imediato.");
+    EXPECT_TRUE(fim.sErro.contains(sAviso)) << fim.sErro.toStdString();
+    // In the messages' log too, its lock held: the signal, which the window's thread (held in the
+    // statement) never wrote, and the end.
+    EXPECT_EQ(Mensagens(), QStringList({QStringLiteral("Aviso: Sinal SIGTERM recebido: o programa está sendo encerrado."),
+                                        QStringLiteral("Aviso: ") + sAviso}));
     EXPECT_EQ(Valor(QStringLiteral("VAL_ICMS_RETIDO"),
                     QStringLiteral("FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = 5101"), sNoServidor, sSenha),
               QStringLiteral("<null>"));
