@@ -165,7 +165,7 @@ TfrmLogin::TfrmLogin(TAplicacao& apl, TdmConexao& con, TdmGeral& geral, TdmFunco
   setTabOrder(edtSenha, btnOk);
   setTabOrder(btnOk, btnCancelar);
 
-  connect(btnOk, &QPushButton::clicked, this, &TfrmLogin::btnOkClick);
+  connect(btnOk, &QPushButton::clicked, this, &TfrmLogin::Entra);
   connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
   // Enter without Shift in the date, user or password field presses "OK".
   for (QWidget* w :
@@ -238,12 +238,7 @@ bool TfrmLogin::LogaUsuario(const QString& UsuarioLoginAutomatico, const QString
 
   // An error raised while the sign-in runs without its dialog makes it fail.
   const auto semDialogo = [this] {
-    try {
-      btnOkClick();
-    } catch (const std::exception& e) {
-      Recusa(QString::fromUtf8(e.what()), mtError);
-      ModalResult = mrNone;
-    }
+    Entra();
     return ModalResult == mrOk;
   };
 
@@ -325,6 +320,16 @@ bool TfrmLogin::LogaFederado()
     activateWindow();
   });
   return exec() == QDialog::Accepted && ModalResult == mrOk;
+}
+
+void TfrmLogin::Entra()
+{
+  try {
+    btnOkClick();
+  } catch (const std::exception& e) {
+    Recusa(QString::fromUtf8(e.what()), mtError);
+    ModalResult = mrNone;
+  }
 }
 
 void TfrmLogin::Recusa(const QString& sMensagem, int Tipo)

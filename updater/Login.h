@@ -92,6 +92,9 @@ protected:
   bool eventFilter(QObject* pObjeto, QEvent* pEvento) override;
 
 private:
+  // btnOkClick, an error its checks raise (the database gone) refusing the sign-in in the error's
+  // words: "OK" in the dialog runs it so, inside the dialog's loop, which no error may leave.
+  void Entra();
   // A refusal: to the automatic sign-in log when the sign-in is automatic, else a dialog.
   void Recusa(const QString& sMensagem, int Tipo);
   // Unknown user or wrong password: "Usuário ou senha inválida.", or the token's text when a

@@ -185,6 +185,16 @@ bool TfrmMenu::Encerra(TCodigoSaida Codigo)
   return false;
 }
 
+bool TfrmMenu::FalhaNoInicio(TCodigoSaida Codigo, const std::exception& e)
+{
+  // A database's error is the connection's failure, told in the start-up's words (its own after
+  // them, or the stop's for a statement a stop cut); another error in its own words.
+  const auto* pErroBanco = dynamic_cast<const EDatabaseError*>(&e);
+  MensagemDlg(pErroBanco ? MensagemErroConexao(MensagemErroBanco(pErroBanco->Mensagem())) : QString::fromUtf8(e.what()),
+              mtError, mbOK);
+  return Encerra(Codigo);
+}
+
 // ---- start-up --------------------------------------------------------------------------------------
 
 bool TfrmMenu::FormCreate()
@@ -216,6 +226,19 @@ bool TfrmMenu::FormCreate()
     return Encerra(csConexao);
   }
 
+  // Past the connection's set-up the steps reach the database: an error one raises (the database
+  // gone unreachable meanwhile, its server down) ends the program as that step's failure.
+  TCodigoSaida Etapa = csConexao;
+  try {
+    return CriaModulosEConfereConexao(Etapa);
+  } catch (const std::exception& e) {
+    return FalhaNoInicio(Etapa, e);
+  }
+}
+
+bool TfrmMenu::CriaModulosEConfereConexao(TCodigoSaida& Etapa)
+{
+  TAplicacao& apl = *pPvAplicacao;
   pPvGeral =
       std::make_unique<TdmGeral>(apl, *pPvConexao, nullptr, inicioPv.bibliotecasGeral, [this] { bPvFinalizar = true; });
   dmGeral = pPvGeral.get();
@@ -246,6 +269,7 @@ bool TfrmMenu::FormCreate()
 
   // The shared components take the database kind that the connection check finds.
   VariaveisComponentes = pPvVariaveis.get();
+  Etapa = csBancoDados;
   if (!pPvGeral->ConexaoOK())
     return Encerra(csBancoDados);
   pPvGeralBD->PreparaCampos();
@@ -263,6 +287,20 @@ const QString sChaveGeometria = QStringLiteral("JanelaPrincipal");
 } // namespace
 
 bool TfrmMenu::FormShow()
+{
+  // An error a step raises (the database gone meanwhile) ends the program as the step's failure:
+  // the sign-in's until a user is signed in, then the unattended run's, or the database's.
+  try {
+    return EntraEMostra();
+  } catch (const std::exception& e) {
+    return FalhaNoInicio(pPvAplicacao->LoginUsuario().isEmpty() ? csLogin
+                         : ProcessoLoginAutomatico.isEmpty()     ? csBancoDados
+                                                                 : csAgendamento,
+                         e);
+  }
+}
+
+bool TfrmMenu::EntraEMostra()
 {
   const TSwitchesLogin sw = LeSwitchesLogin(inicioPv.lParametros);
   TAplicacao& apl = *pPvAplicacao;

@@ -180,6 +180,14 @@ protected:
 
 private:
   bool Encerra(TCodigoSaida Codigo);
+  // An error a start-up step raised ends the program as that step's failure (Codigo), told: never
+  // by leaving start-up. False.
+  bool FalhaNoInicio(TCodigoSaida Codigo, const std::exception& e);
+  // FormCreate past the connection's set-up: the data modules, the connection check, the fields.
+  // Etapa: the failure an error raised now would be.
+  bool CriaModulosEConfereConexao(TCodigoSaida& Etapa);
+  // FormShow's steps: the sign-in, the window, the command of the command line.
+  bool EntraEMostra();
   void PreenchePaineis();
   // After a sign-in: one warning naming what the database lacks of ObjetosPrograma.h.
   void AvisaObjetosFaltantes();

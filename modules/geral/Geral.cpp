@@ -149,6 +149,8 @@ bool TdmGeral::ConexaoOK()
   const QPointer<TdmConexao> pConexaoViva(pPvConexao);
   QElapsedTimer Relogio;
   Relogio.start();
+  // Each try's reason: the opening's, or that of the statement that failed once it was open.
+  QString sMotivo;
   try {
     defineDriver("dbexpoda40.dll", "dbexpida40.dll", "dbexpsda40.dll");
     AbreConexaoEVersao();
@@ -168,11 +170,11 @@ bool TdmGeral::ConexaoOK()
     Variaveis().TecnologiaPadrao.clear();
     Variaveis().BancoDadosPadrao = sTipo;
     return true;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     if (!pConexaoViva)
       throw;
+    sMotivo = QString::fromUtf8(e.what());
   }
-  QString sMotivo = pPvConexao->GetMensagemErro();
   // A first try cut short (the user's Cancelar, the program's end) ends the check: what cut it
   // would end the second at once, and is what the user is told.
   if (!EsperaJaCortada()) {
@@ -181,11 +183,11 @@ bool TdmGeral::ConexaoOK()
       AbreConexaoEVersao();
       Variaveis().BancoDadosPadrao = sTipo;
       return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
       if (!pConexaoViva)
         throw;
+      sMotivo = MotivoDasTentativas(sMotivo, QString::fromUtf8(e.what()), Relogio.elapsed());
     }
-    sMotivo = MotivoDasTentativas(sMotivo, pPvConexao->GetMensagemErro(), Relogio.elapsed());
   }
   if (!bPbNaoMostraTela)
     MensagemDlg(MensagemErroConexao(sMotivo), mtError, mbOK);

@@ -14,6 +14,7 @@
 #include "tests/support/EstacoesFirebird.h"
 #include "tests/support/FimPorSinal.h"
 #include "tests/support/TempoMedido.h"
+#include "updater/Menu.h"
 
 #include <gtest/gtest.h>
 
@@ -28,13 +29,22 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <atomic>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <optional>
+#include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace encerramento_programa {
@@ -49,6 +59,153 @@ constexpr int iIntervaloMs = 50;
 
 const QString sNota5101 = QStringLiteral("35261145731089000102550010000051011417305180");
 
+// A relay on 127.0.0.1 between the program and a server's port, which passes every byte until a
+// client sends one holding baTrecho (a statement's text): it then runs fAoReceber before those
+// bytes go on (they never do), resets every connection it relays and stops listening, so that
+// later ones are refused, as at a server that is gone.
+class TRevezamento
+{
+public:
+  TRevezamento(quint16 iPortaDestino, QByteArray baTrecho, std::function<void()> fAoReceber)
+      : iPvDestino(iPortaDestino), baPvTrecho(std::move(baTrecho)), fPvAoReceber(std::move(fAoReceber))
+  {
+    iPvOuvinte = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in Endereco = EnderecoLocal(0);
+    socklen_t iTamanho = sizeof(Endereco);
+    if (iPvOuvinte < 0 || bind(iPvOuvinte, reinterpret_cast<sockaddr*>(&Endereco), iTamanho) != 0 ||
+        listen(iPvOuvinte, 64) != 0 || getsockname(iPvOuvinte, reinterpret_cast<sockaddr*>(&Endereco), &iTamanho) != 0 ||
+        pipe2(aPvParada, O_CLOEXEC) != 0)
+      return;
+    iPvPorta = ntohs(Endereco.sin_port);
+    thPv = std::thread([this] { Executa(); });
+  }
+  ~TRevezamento()
+  {
+    if (thPv.joinable()) {
+      [[maybe_unused]] const ssize_t n = write(aPvParada[1], "p", 1);
+      thPv.join();
+    }
+    for (const int fd : {iPvOuvinte, aPvParada[0], aPvParada[1]})
+      if (fd >= 0)
+        close(fd);
+  }
+  TRevezamento(const TRevezamento&) = delete;
+  TRevezamento& operator=(const TRevezamento&) = delete;
+
+  quint16 Porta() const { return iPvPorta; }
+  bool Recebeu() const { return bPvRecebeu; }
+
+private:
+  struct TPar
+  {
+    int fdCliente;
+    int fdServidor;
+    QByteArray baCauda; // the client's last bytes, for a text that comes in two pieces
+  };
+
+  static sockaddr_in EnderecoLocal(quint16 iPorta)
+  {
+    sockaddr_in Endereco{};
+    Endereco.sin_family = AF_INET;
+    Endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    Endereco.sin_port = htons(iPorta);
+    return Endereco;
+  }
+  static void Reinicia(int fd)
+  {
+    const linger Agora{1, 0};
+    setsockopt(fd, SOL_SOCKET, SO_LINGER, &Agora, sizeof Agora);
+    close(fd);
+  }
+  static bool EnviaTudo(int fd, const char* p, ssize_t n)
+  {
+    for (ssize_t i = 0, k; i < n; i += k)
+      if ((k = send(fd, p + i, size_t(n - i), MSG_NOSIGNAL)) <= 0)
+        return false;
+    return true;
+  }
+
+  void Executa()
+  {
+    std::vector<TPar> vPares;
+    for (;;) {
+      std::vector<pollfd> vVigia{{aPvParada[0], POLLIN, 0}, {iPvOuvinte, POLLIN, 0}};
+      for (const TPar& Par : vPares) {
+        vVigia.push_back({Par.fdCliente, POLLIN, 0});
+        vVigia.push_back({Par.fdServidor, POLLIN, 0});
+      }
+      if (poll(vVigia.data(), nfds_t(vVigia.size()), -1) < 0 && errno != EINTR)
+        return;
+      if (vVigia[0].revents != 0)
+        break;
+      const size_t iVigiados = vPares.size();
+      if (vVigia[1].revents != 0 && !bPvRecebeu) {
+        const int fdCliente = accept4(iPvOuvinte, nullptr, nullptr, SOCK_CLOEXEC);
+        const int fdServidor = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const sockaddr_in Destino = EnderecoLocal(iPvDestino);
+        if (fdCliente >= 0 && fdServidor >= 0 &&
+            connect(fdServidor, reinterpret_cast<const sockaddr*>(&Destino), sizeof Destino) == 0) {
+          vPares.push_back({fdCliente, fdServidor, {}});
+        } else {
+          for (const int fd : {fdCliente, fdServidor})
+            if (fd >= 0)
+              Reinicia(fd);
+        }
+      }
+      char aDados[65536];
+      std::vector<size_t> vFeitos;
+      for (size_t i = 0; i < iVigiados && !bPvRecebeu; ++i) {
+        TPar& Par = vPares[i];
+        const pollfd& Cliente = vVigia[2 + 2 * i];
+        const pollfd& Servidor = vVigia[3 + 2 * i];
+        bool bAberto = true;
+        if (Cliente.revents != 0) {
+          const ssize_t n = recv(Par.fdCliente, aDados, sizeof aDados, 0);
+          if (n > 0 && (Par.baCauda + QByteArray::fromRawData(aDados, n)).contains(baPvTrecho)) {
+            bPvRecebeu = true;
+            fPvAoReceber();
+            break;
+          }
+          if (n > 0)
+            Par.baCauda = (Par.baCauda + QByteArray(aDados, n)).right(baPvTrecho.size());
+          bAberto = n > 0 && EnviaTudo(Par.fdServidor, aDados, n);
+        }
+        if (bAberto && Servidor.revents != 0) {
+          const ssize_t n = recv(Par.fdServidor, aDados, sizeof aDados, 0);
+          bAberto = n > 0 && EnviaTudo(Par.fdCliente, aDados, n);
+        }
+        if (!bAberto)
+          vFeitos.push_back(i);
+      }
+      if (bPvRecebeu) {
+        close(iPvOuvinte);
+        iPvOuvinte = -1;
+        vFeitos.clear();
+        for (size_t i = 0; i < vPares.size(); ++i)
+          vFeitos.push_back(i);
+      }
+      for (auto it = vFeitos.rbegin(); it != vFeitos.rend(); ++it) {
+        Reinicia(vPares[*it].fdCliente);
+        Reinicia(vPares[*it].fdServidor);
+        vPares.erase(vPares.begin() + qsizetype(*it));
+      }
+    }
+    for (const TPar& Par : vPares) {
+      Reinicia(Par.fdCliente);
+      Reinicia(Par.fdServidor);
+    }
+  }
+
+  quint16 iPvDestino;
+  QByteArray baPvTrecho;
+  std::function<void()> fPvAoReceber;
+  int iPvOuvinte = -1;
+  int aPvParada[2] = {-1, -1};
+  quint16 iPvPorta = 0;
+  std::atomic<bool> bPvRecebeu{false};
+  std::thread thPv;
+};
+
 // A Firebird server the test starts on 127.0.0.1 (the server program of Debian's firebird3.0-server,
 // which scripts/setup.sh takes out of the package: EIS_SERVIDOR_FIREBIRD), with a root, a user
 // database and a lock folder of its own, SYSDBA's password the program's default one.
@@ -56,7 +213,14 @@ class TServidorFirebird
 {
 public:
   static QString Programa() { return QStringLiteral(EIS_SERVIDOR_FIREBIRD); }
-  static bool Possivel() { return QFileInfo(Programa()).isExecutable() && IsqlPossivel(); }
+  // Why a test of it cannot run here; empty when it can.
+  static std::string Falta()
+  {
+    if (QFileInfo(Programa()).isExecutable() && IsqlPossivel())
+      return {};
+    return "Firebird's server program (" + Programa().toStdString() +
+           ", taken out of firebird3.0-server by scripts/setup.sh) and isql-fb are needed";
+  }
   static QString Senha() { return QStringLiteral("pirendulo"); }
 
   explicit TServidorFirebird(const QString& sRaiz) : sPvRaiz(sRaiz)
@@ -72,8 +236,9 @@ public:
     QFile conf(QDir(sRaiz).filePath(QStringLiteral("firebird.conf")));
     if (!conf.open(QIODevice::WriteOnly | QIODevice::Truncate))
       return;
+    // Its traffic plain: a relay reads the statements (TRevezamento).
     conf.write(QStringLiteral("RemoteServicePort = %1\nRemoteBindAddress = 127.0.0.1\nSecurityDatabase = %2\n"
-                              "AuthServer = Srp\nUserManager = Srp\nServerMode = Super\n")
+                              "AuthServer = Srp\nUserManager = Srp\nServerMode = Super\nWireCrypt = Disabled\n")
                    .arg(iPvPorta)
                    .arg(Seguranca())
                    .toUtf8());
@@ -118,6 +283,16 @@ public:
   qint64 Pid() const { return prcPv.processId(); }
   // The name of its database sArquivo, as conexao.dat and isql write it.
   QString Banco(const QString& sArquivo) const { return QStringLiteral("127.0.0.1/%1:%2").arg(iPvPorta).arg(sArquivo); }
+  // The same database reached through a relay that kills the server (as a crash would) as soon as
+  // a statement holding baTrecho comes, before the server gets it: a server that dies at that step.
+  // Until the relay goes.
+  QString BancoQueMorreAoReceber(const QString& sArquivo, const QByteArray& baTrecho)
+  {
+    revezamento.emplace(quint16(iPvPorta), baTrecho, [iPid = pid_t(Pid())] { kill(iPid, SIGKILL); });
+    return QStringLiteral("127.0.0.1/%1:%2").arg(revezamento->Porta()).arg(sArquivo);
+  }
+  // The relay's statement came (and the server died).
+  bool Morreu() const { return revezamento && revezamento->Recebeu(); }
 
 private:
   QString Seguranca() const { return QDir(sPvRaiz).filePath(QStringLiteral("security3.fdb")); }
@@ -133,6 +308,7 @@ private:
   int iPvPorta = 0;
   bool bPvPronto = false;
   QProcess prcPv;
+  std::optional<TRevezamento> revezamento;
 };
 
 class Encerramento : public ::testing::Test
@@ -412,9 +588,8 @@ TEST_F(Encerramento, SigtermComALinhaDoUsuarioPresaNaoEspera)
 TEST_F(Encerramento, ServidorReiniciadoOuCongelado)
 {
   ASSERT_TRUE(bPronta);
-  if (!TServidorFirebird::Possivel())
-    GTEST_SKIP() << "Firebird's server program (" << TServidorFirebird::Programa().toStdString()
-                 << ", taken out of firebird3.0-server by scripts/setup.sh) and isql-fb are needed";
+  if (const std::string sFalta = TServidorFirebird::Falta(); !sFalta.empty())
+    GTEST_SKIP() << sFalta;
   TServidorFirebird servidor(dir.filePath("servidor"));
   ASSERT_TRUE(servidor.Inicia());
   const QString sArquivo = dir.filePath("servidor-banco.fdb");
@@ -468,6 +643,61 @@ TEST_F(Encerramento, ServidorReiniciadoOuCongelado)
     EXPECT_EQ(Valor(QStringLiteral("VAL_ICMS_RETIDO"),
                     QStringLiteral("FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = 5101"), sNoServidor, sSenha),
               QStringLiteral("<null>"));
+  }
+}
+
+// The unattended run on a Firebird server the test starts, which dies (killed) as the program sends
+// the statement of a step of its start-up, before the server gets it: the program ends as that
+// step's failure, with its code and its message among its messages, never by an error that leaves
+// start-up (an abort, 134).
+TEST_F(Encerramento, ServidorMortoNoInicio)
+{
+  ASSERT_TRUE(bPronta);
+  if (const std::string sFalta = TServidorFirebird::Falta(); !sFalta.empty())
+    GTEST_SKIP() << sFalta;
+  TServidorFirebird servidor(dir.filePath("servidor"));
+  const QString sArquivo = dir.filePath("servidor-banco.fdb");
+  ASSERT_TRUE(QFile::copy(sBanco(), sArquivo));
+  const QString sConexao = QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados.");
+  const struct
+  {
+    const char* sEtapa;
+    QByteArray baComando; // a piece of the step's first statement
+    int iCodigo;
+    QString sMensagem; // the start of its message (empty: not on the error output)
+  } aCasos[] = {
+      // The database's words after it.
+      {"connection check", "select * from GER_DBVERSAO", csBancoDados, QStringLiteral("Erro: ") + sConexao + u' '},
+      {"field preparation", "PEC_ITEM_ALTERNATIVO", csBancoDados, QStringLiteral("Erro: ") + sConexao + u' '},
+      // Its refusal goes to logorvane.txt alone, as the automatic sign-in's do.
+      {"sign-in", "from GER_USUARIO where LOGIN", csLogin, QString()},
+      {"schedule's hold", "from GER_AGENDAMENTO where MENU", csAgendamento, QStringLiteral("Erro: ")},
+  };
+  for (const auto& Caso : aCasos) {
+    SCOPED_TRACE(Caso.sEtapa);
+    ASSERT_TRUE(servidor.Inicia());
+    ASSERT_TRUE(DefineBanco(servidor.BancoQueMorreAoReceber(sArquivo, Caso.baComando),
+                            QStringLiteral("\n[USUARIOPADRAOFIREBIRD]=S")));
+    QFile::remove(LogDeMensagens());
+    QProcess programa;
+    ASSERT_TRUE(Inicia(programa, Desassistido()));
+    const bool bTerminou = programa.waitForFinished(iEsperaPrograma);
+    if (!bTerminou) {
+      programa.kill();
+      programa.waitForFinished(iEsperaTeste);
+    }
+    const QString sErro = QString::fromLocal8Bit(programa.readAllStandardError());
+    EXPECT_TRUE(servidor.Morreu()) << "the step's statement never came";
+    servidor.Para();
+    ASSERT_TRUE(bTerminou) << "the program did not end";
+    EXPECT_EQ(programa.exitStatus(), QProcess::NormalExit) << sErro.toStdString();
+    EXPECT_EQ(programa.exitCode(), Caso.iCodigo) << sErro.toStdString();
+    const QStringList lMensagens = Mensagens();
+    ASSERT_FALSE(lMensagens.isEmpty()) << sErro.toStdString();
+    if (!Caso.sMensagem.isEmpty()) {
+      EXPECT_TRUE(sErro.contains(u'\n' + Caso.sMensagem) || sErro.startsWith(Caso.sMensagem)) << sErro.toStdString();
+      EXPECT_TRUE(lMensagens.first().startsWith(Caso.sMensagem)) << lMensagens.join(u'\n').toStdString();
+    }
   }
 }
 

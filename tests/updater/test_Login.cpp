@@ -4,6 +4,7 @@
 
 #include "tests/support/Espera.h"
 #include "tests/support/LinhaPresa.h"
+#include "tests/support/RespostaModal.h"
 #include "tests/updater/test_InicioBase.h"
 
 #include "app/Aplicacao.h"
@@ -353,6 +354,30 @@ TEST_F(Login, AplicacaoWebDoSistemaEncerraOLogin)
   EXPECT_TRUE(
       UltimaMensagem().startsWith(QString::fromUtf8("Não foi possível obter o acesso ao Trov DMS (Web): HTTP 503")))
       << UltimaMensagem().toStdString();
+}
+
+// OK in the sign-in window while the database fails its checks (here a column they read is gone, as
+// any statement fails when the server went): the window tells the error and stays open, nobody
+// signed in, so that the user may try again or cancel; the error never leaves through the window's
+// loop (which ended the program).
+TEST_F(Login, ErroDoBancoNoOkFicaNaJanela)
+{
+  con.Banco().Executa({"alter table GER_DBVERSAO drop ATUALIZADO"});
+  frm->edtUsuario->setText("DEMO");
+  frm->edtSenha->setText("SEGREDO");
+  bool bAbertaDepoisDoOk = false;
+  RespondeModal([&](QWidget* pJanela) {
+    QTest::mouseClick(frm->btnOk, Qt::LeftButton);
+    bAbertaDepoisDoOk = pJanela->isVisible();
+    frm->reject();
+  });
+  EXPECT_EQ(frm->exec(), QDialog::Rejected);
+  EXPECT_TRUE(bAbertaDepoisDoOk);
+  EXPECT_NE(frm->ModalResult, mrOk);
+  ASSERT_EQ(dialogos.Mensagens.size(), 1);
+  EXPECT_EQ(dialogos.Mensagens.last().Tipo, mtError);
+  EXPECT_TRUE(UltimaMensagem().contains("ATUALIZADO")) << UltimaMensagem().toStdString();
+  EXPECT_TRUE(con.Apl().LoginUsuario().isEmpty());
 }
 
 // After "Usuário ou senha inválida." the refused password is selected, with the keyboard in it:
