@@ -38,7 +38,7 @@ namespace {
 // The text a label of a message box lays out for its width as Qt lays out a selectable label's
 // text (a document without margin, wrapped at word boundaries): whether every line of it fits the
 // label's width and all of them its height; else what is cut.
-::testing::AssertionResult MostraTudo(const QLabel* pRotulo)
+::testing::AssertionResult MostraTudoSelecionavel(const QLabel* pRotulo)
 {
   QTextDocument Documento;
   Documento.setDocumentMargin(0);
@@ -139,7 +139,7 @@ TEST(JanelaEsperaNaTela, NomeLongoNaEsperaENaMensagemQueSegue)
     EXPECT_TRUE(DentroDaTela(pBox));
     for (QAbstractButton* pBotao : pBox->buttons())
       EXPECT_TRUE(AoAlcance(pBotao));
-    EXPECT_TRUE(MostraTudo(pRotulo));
+    EXPECT_TRUE(MostraTudoSelecionavel(pRotulo));
     sTexto = pRotulo->text();
     // Selected whole and copied, as the user copies it.
     QGuiApplication::clipboard()->clear();
