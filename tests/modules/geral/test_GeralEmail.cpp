@@ -552,16 +552,19 @@ TEST_F(GeralEmail, CadaFimDoEnvioNoSeuLimite)
     QString sMensagem;
     const int iSoquetes = SoquetesDoProcesso();
     // The window's loop is watched during the call alone, not while its memory is measured.
+    // Its end goes through the server, or the sentinel at a silence's end.
     TEsperaMedida Espera;
-    const TMedida Medida = Mede([&] {
-      Espera = TRelogioDaJanela::Durante([&] {
-        TEmailTrovObject email;
-        email.iPbEsperaConexao = 0;
-        email.iPbTempoLimiteTotal = 6000;
-        bEnviado = email.Enviar("127.0.0.1", "", "", smtp.Porta(), true, Mensagem(), 2, true);
-        sMensagem = email.MensagemErro;
-      });
-    });
+    const TMedida Medida = Mede(
+        [&] {
+          Espera = TRelogioDaJanela::Durante([&] {
+            TEmailTrovObject email;
+            email.iPbEsperaConexao = 0;
+            email.iPbTempoLimiteTotal = 6000;
+            bEnviado = email.Enviar("127.0.0.1", "", "", smtp.Porta(), true, Mensagem(), 2, true);
+            sMensagem = email.MensagemErro;
+          });
+        },
+        TCaminhoDoFim().Processo(smtp.Processo()).Threads(baSentinela));
     RecordProperty(std::string("ms_ate_o_fim, ") + c.sModo, int(Medida.iMs));
     RecordProperty(std::string("maior_intervalo_da_janela_ms, ") + c.sModo, int(Espera.iMaiorIntervalo));
     RecordProperty(std::string("processador_ms, ") + c.sModo, int(Medida.dProcessadorDoProcesso * 1000));
@@ -589,7 +592,7 @@ TEST_F(GeralEmail, SilencioAposOFimDaMensagemContadoDoUltimoByte)
     TServidorSmtpTeste smtp("dados-mudo");
     TEmailTrovObject email;
     email.iPbEsperaConexao = 0;
-    const TTempoMedido Tempo({smtp.Processo()});
+    const TTempoMedido Tempo(TCaminhoDoFim().Processo(smtp.Processo()).Threads(baSentinela));
     EXPECT_FALSE(email.Enviar("127.0.0.1", "", "", smtp.Porta(), true, Mensagem(), iLimite, true));
     const qint64 iAtraso = Tempo.FilaMs();
     EXPECT_EQ(email.MensagemErro.toStdString(),
@@ -639,7 +642,7 @@ TEST_F(GeralEmail, SilencioContaOQueOServidorConfirma)
     SCOPED_TRACE("reads nothing");
     TServidorSmtpTeste smtp(QStringLiteral("surdo"));
     TRespostaRede Resposta;
-    const TTempoMedido Tempo({smtp.Processo()});
+    const TTempoMedido Tempo(TCaminhoDoFim().Processo(smtp.Processo()).Threads(baSentinela));
     EXPECT_EQ(EnviaMensagem(smtp.Porta(), iTamanho, Limites, Resposta), TFimTransferencia::Silencio);
     const qint64 iFim = QDateTime::currentMSecsSinceEpoch();
     const qint64 iAtraso = Tempo.FilaMs();
@@ -668,7 +671,7 @@ TEST_F(GeralEmail, SilencioAposOFimDaMensagemAcordaNoSeuFim)
     Limites.iTotal = iEsperaTeste;
     TServidorSmtpTeste smtp(QStringLiteral("calado-no-fim"));
     TRespostaRede Resposta;
-    const TTempoMedido Tempo({smtp.Processo()});
+    const TTempoMedido Tempo(TCaminhoDoFim().Processo(smtp.Processo()).Threads(baSentinela));
     EXPECT_EQ(EnviaMensagem(smtp.Porta(), 64 * 1024, Limites, Resposta), TFimTransferencia::Silencio);
     const qint64 iAtraso = Tempo.FilaMs();
     const QList<QByteArray> lTempos = smtp.Arquivo(QStringLiteral("1.tempos")).split(' ');
