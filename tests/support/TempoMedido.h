@@ -45,12 +45,18 @@ inline std::optional<TContaDaThread> ContaDaThread(const QString& sSchedstat)
   return TContaDaThread{lCampos[0].toLongLong(), lCampos[1].toLongLong()};
 }
 
-// The threads a measured end goes through besides the one that measures it: every thread of a
-// process the test started (a server), the threads of this process of a name (the network's
-// sentinel, "sentinela"; a test server's thread named by the test).
+// The threads a measured end goes through: the one that measures it (unless the end is another's
+// alone: a time a server measured of its own), every thread of a process the test started (a
+// server), the threads of this process of a name (the network's sentinel, "sentinela"; a test
+// server's thread named by the test).
 class TCaminhoDoFim
 {
 public:
+  TCaminhoDoFim& SemAThreadQueMede()
+  {
+    bPvThreadQueMede = false;
+    return *this;
+  }
   TCaminhoDoFim& Processo(qint64 iProcesso)
   {
     lPvProcessos.append(iProcesso);
@@ -62,10 +68,12 @@ public:
     return *this;
   }
 
+  bool ThreadQueMede() const { return bPvThreadQueMede; }
   const QList<qint64>& Processos() const { return lPvProcessos; }
   const QList<QByteArray>& Nomes() const { return lPvNomes; }
 
 private:
+  bool bPvThreadQueMede = true;
   QList<qint64> lPvProcessos;
   QList<QByteArray> lPvNomes;
 };
@@ -117,7 +125,8 @@ private:
         mContas[{iProcesso, iThread}] = *c;
     };
     const qint64 iEste = getpid();
-    Conta(iEste, iPvThread);
+    if (CaminhoPv.ThreadQueMede())
+      Conta(iEste, iPvThread);
     const auto Threads = [](qint64 iProcesso) {
       const QString sTarefas = QStringLiteral("/proc/%1/task").arg(iProcesso);
       QList<qint64> lThreads;

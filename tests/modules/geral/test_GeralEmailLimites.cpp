@@ -15,6 +15,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -108,8 +109,8 @@ TEST_F(GeralEmail, CadaFimDoEnvioNoSeuLimite)
     bool bEnviado = !c.bEnviado;
     QString sMensagem;
     const int iSoquetes = SoquetesDoProcesso();
-    // The window's loop is watched during the call alone, not while its memory is measured.
-    // Its end goes through the server, or the sentinel at a silence's end.
+    // The window's loop is watched during the call alone, not while its memory is measured. Its
+    // end comes by this thread's deadline, or by the sentinel at a silence's end.
     TEsperaMedida Espera;
     const TMedida Medida = Mede(
         [&] {
@@ -121,7 +122,7 @@ TEST_F(GeralEmail, CadaFimDoEnvioNoSeuLimite)
             sMensagem = email.MensagemErro;
           });
         },
-        TCaminhoDoFim().Processo(smtp.Processo()).Threads(baSentinela));
+        TCaminhoDoFim().Threads(baSentinela));
     RecordProperty(std::string("ms_ate_o_fim, ") + c.sModo, int(Medida.iMs));
     RecordProperty(std::string("maior_intervalo_da_janela_ms, ") + c.sModo, int(Espera.iMaiorIntervalo));
     RecordProperty(std::string("processador_ms, ") + c.sModo, int(Medida.dProcessadorDoProcesso * 1000));
@@ -138,18 +139,21 @@ TEST_F(GeralEmail, CadaFimDoEnvioNoSeuLimite)
 }
 
 // A server that takes the message and never answers its end: the sending ends at the silence
-// allowed (iLcTimeOut), counted from the message's last byte. Both ends are the server's: when it
-// took the message (its file written) and when the client left (the connection closed). Past the
-// limit come only the wake-up at the silence's end and what the machine kept the client's and the
-// server's threads waiting for a processor (TTempoMedido), never another second of silence.
+// allowed (iLcTimeOut), counted from the message's last byte, never a second later. Both ends are
+// the server's system's, as its thread saw them less its own wait for a processor (its clock read
+// at each, never a file's time: a loaded machine's disk and the server's scheduling after the
+// client's end stay out): the message's end, whose ACK starts the silence, and the client's
+// leaving. Between them come the silence allowed, the ACK's delay (some 40 ms), the sentinel's
+// wake-up at the silence's end and what the machine kept the sentinel waiting for a processor
+// (TTempoMedido; the end's path on the client's side is the sentinel's shutdown of the connection).
 TEST_F(GeralEmail, SilencioAposOFimDaMensagemContadoDoUltimoByte)
 {
   for (const int iLimite : {2, 3}) {
     SCOPED_TRACE(iLimite);
-    TServidorSmtpTeste smtp("dados-mudo");
+    TServidorSmtpTeste smtp("calado-no-fim");
     TEmailTrovObject email;
     email.iPbEsperaConexao = 0;
-    const TTempoMedido Tempo(TCaminhoDoFim().Processo(smtp.Processo()).Threads(baSentinela));
+    const TTempoMedido Tempo(TCaminhoDoFim().SemAThreadQueMede().Threads(baSentinela));
     EXPECT_FALSE(email.Enviar("127.0.0.1", "", "", smtp.Porta(), true, Mensagem(), iLimite, true));
     const qint64 iAtraso = Tempo.FilaMs();
     EXPECT_EQ(email.MensagemErro.toStdString(),
@@ -159,13 +163,13 @@ TEST_F(GeralEmail, SilencioAposOFimDaMensagemContadoDoUltimoByte)
                   .arg(iLimite)
                   .toStdString());
     ASSERT_EQ(smtp.Recebidas().size(), 1);
-    const qint64 iSaiu = smtp.ClienteSaiuEm(1);
-    ASSERT_GT(iSaiu, 0) << "the client never left";
-    const qint64 iAlem = iSaiu - smtp.RecebidaEm(1) - iLimite * 1000;
-    RecordProperty("ms_alem_do_silencio_" + std::to_string(iLimite), int(iAlem));
+    const std::optional<double> Silencio = smtp.DoFimDaMensagemASaida(1);
+    ASSERT_TRUE(Silencio) << "the client never left";
+    const double dAlem = *Silencio - iLimite * 1000;
+    RecordProperty("ms_alem_do_silencio_" + std::to_string(iLimite), int(dAlem));
     RecordProperty("espera_por_processador_ms_" + std::to_string(iLimite), int(iAtraso));
-    EXPECT_GE(iAlem, -20) << "ended before the silence allowed";
-    EXPECT_LT(iAlem, 100 + iAtraso) << "the silence began again past the message's last byte";
+    EXPECT_GE(dAlem, -10) << "ended before the silence allowed";
+    EXPECT_LT(dAlem, 100 + iAtraso) << "the silence began again past the message's last byte";
   }
 }
 
@@ -176,8 +180,10 @@ TEST_F(GeralEmail, SilencioAposOFimDaMensagemContadoDoUltimoByte)
 // much longer is silent indeed): sent, whole, though its last 2.5 MB lay in the buffers some 3 s,
 // longer than the silence allowed. The same message to a server that reads
 // nothing of it: told silent, by the silence allowed counted from the last byte the server's
-// system received, that long but for the ACK's delay, the client's wake-up and what the machine
-// kept the client's and the server's threads waiting for a processor (TTempoMedido).
+// system received (its clock less that system's count of the time since), that long but for the
+// ACK's delay, the client's wake-up and what the machine kept the end's path waiting for a
+// processor (TTempoMedido: the sentinel, which shuts the connection down, and this thread, which
+// the sending's end wakes).
 TEST_F(GeralEmail, SilencioContaOQueOServidorConfirma)
 {
   TLimitesTransferencia Limites;
@@ -199,7 +205,7 @@ TEST_F(GeralEmail, SilencioContaOQueOServidorConfirma)
     SCOPED_TRACE("reads nothing");
     TServidorSmtpTeste smtp(QStringLiteral("surdo"));
     TRespostaRede Resposta;
-    const TTempoMedido Tempo(TCaminhoDoFim().Processo(smtp.Processo()).Threads(baSentinela));
+    const TTempoMedido Tempo(TCaminhoDoFim().Threads(baSentinela));
     EXPECT_EQ(EnviaMensagem(smtp.Porta(), iTamanho, Limites, Resposta), TFimTransferencia::Silencio);
     const qint64 iFim = QDateTime::currentMSecsSinceEpoch();
     const qint64 iAtraso = Tempo.FilaMs();
@@ -214,10 +220,10 @@ TEST_F(GeralEmail, SilencioContaOQueOServidorConfirma)
 // The silence's end wakes libcurl's wait for the answer to the message's end on time, not at its
 // next look of once a second: a server that reads the message whole and never answers, the
 // silence allowed 1.5 s and 2.5 s (halfway between two of libcurl's looks). Both ends are the
-// server's kernel's, as its thread saw them less its own wait for a processor: the message's
+// server's system's, as its thread saw them less its own wait for a processor: the message's
 // end (the ACK of it starts the silence) and the client's leaving; between them the silence
-// allowed, the ACK's delay, the client's wake-up and what the machine kept the client's and the
-// server's threads waiting for a processor (TTempoMedido).
+// allowed, the ACK's delay, the sentinel's wake-up and what the machine kept the sentinel waiting
+// for a processor (TTempoMedido).
 TEST_F(GeralEmail, SilencioAposOFimDaMensagemAcordaNoSeuFim)
 {
   for (const int iSilencio : {1500, 2500}) {
@@ -228,12 +234,12 @@ TEST_F(GeralEmail, SilencioAposOFimDaMensagemAcordaNoSeuFim)
     Limites.iTotal = iEsperaTeste;
     TServidorSmtpTeste smtp(QStringLiteral("calado-no-fim"));
     TRespostaRede Resposta;
-    const TTempoMedido Tempo(TCaminhoDoFim().Processo(smtp.Processo()).Threads(baSentinela));
+    const TTempoMedido Tempo(TCaminhoDoFim().SemAThreadQueMede().Threads(baSentinela));
     EXPECT_EQ(EnviaMensagem(smtp.Porta(), 64 * 1024, Limites, Resposta), TFimTransferencia::Silencio);
     const qint64 iAtraso = Tempo.FilaMs();
-    const QList<QByteArray> lTempos = smtp.Arquivo(QStringLiteral("1.tempos")).split(' ');
-    ASSERT_EQ(lTempos.size(), 2) << "the client never left";
-    const double dAlem = lTempos[1].toDouble() - lTempos[0].toDouble() - iSilencio;
+    const std::optional<double> Silencio = smtp.DoFimDaMensagemASaida(1);
+    ASSERT_TRUE(Silencio) << "the client never left";
+    const double dAlem = *Silencio - iSilencio;
     RecordProperty("ms_alem_do_silencio_" + std::to_string(iSilencio), int(dAlem));
     RecordProperty("espera_por_processador_ms_" + std::to_string(iSilencio), int(iAtraso));
     EXPECT_GE(dAlem, -10) << "ended before the silence allowed";
