@@ -232,7 +232,7 @@ TEST(GeralConexao, ServidorCaladoTerminaNoLimiteDeCadaTentativa)
             QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados.\nO servidor do banco de dados "
                            "127.0.0.1:%1 aceitou a conexão, mas não a completou em 1 s.")
                 .arg(Calado.Porta()));
-  EXPECT_EQ(Calado.Conexoes(), 4) << "each try reaches the server, then Firebird's client connects";
+  EXPECT_EQ(Calado.ConexoesQuandoVierem(4), 4) << "each try reaches the server, then Firebird's client connects";
   // Two limits, and room for a loaded 2-core machine.
   EXPECT_GE(Espera.iMs, 1980);
   EXPECT_LT(Espera.iSemFila, 8000);
