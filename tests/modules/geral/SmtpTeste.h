@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSslCertificate>
 #include <QTemporaryDir>
 #include <QThread>
@@ -18,6 +19,27 @@
 
 #include <functional>
 #include <optional>
+
+// A header of the received message, its encoded words turned back into text.
+inline QString Cabecalho(const QByteArray& baMensagem, const QByteArray& baNome)
+{
+  const QByteArray baCabecalhos = baMensagem.left(baMensagem.indexOf("\r\n\r\n"));
+  for (const QByteArray& baLinha : baCabecalhos.split('\n'))
+    if (baLinha.toLower().startsWith(baNome.toLower() + ":")) {
+      QString s = QString::fromLatin1(baLinha.mid(baNome.size() + 1).trimmed());
+      static const QRegularExpression rePalavra(QStringLiteral("=\\?UTF-8\\?B\\?([^?]*)\\?=(\\s+(?==\\?))?"));
+      QString sTexto;
+      qsizetype iUltimo = 0;
+      for (auto it = rePalavra.globalMatch(s); it.hasNext();) {
+        const auto m = it.next();
+        sTexto += s.mid(iUltimo, m.capturedStart() - iUltimo) +
+                  QString::fromUtf8(QByteArray::fromBase64(m.captured(1).toLatin1()));
+        iUltimo = m.capturedEnd();
+      }
+      return sTexto + s.mid(iUltimo);
+    }
+  return QString();
+}
 
 class TServidorSmtpTeste
 {
