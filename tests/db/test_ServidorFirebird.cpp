@@ -94,8 +94,16 @@ TAberturaNoCalado AbreNoCalado(QProcess& Processo, TOuvinteCalado& Calado, const
   return Abertura;
 }
 
-// What Firebird's client tells of a server that reset the connection it made.
-const QString sRecusaDoCliente = u"connection rejected by remote interface"_qs;
+// Whether sSaida is what Firebird's client tells of a server that reset the connection it made:
+// before its first packet left, or while it waited for the answer.
+bool RecusaDoCliente(const QString& sSaida)
+{
+  static constexpr const char* lRecusasDoCliente[] = {"connection rejected by remote interface",
+                                                      "Error writing data to the connection",
+                                                      "Error reading data from the connection"};
+  return std::any_of(std::begin(lRecusasDoCliente), std::end(lRecusasDoCliente),
+                     [&](const char* sRecusa) { return sSaida.startsWith(QLatin1String(sRecusa)); });
+}
 
 // Whether a connection to sServidor can reach the test's listeners, which are on 127.0.0.1 and ::1:
 // one of them is among its addresses.
@@ -480,7 +488,7 @@ TEST(ServidorFirebird, NomeQueALocalidadeNaoEscreveFicaComOClienteDoFirebird)
   const TAberturaNoCalado Abertura = AbreNoCalado(Processo, Calado, sBanco, 2);
   EXPECT_EQ(Abertura.iConexoes, 2) << "the check's connection and the client's";
   EXPECT_EQ(Abertura.iCodigo, 3);
-  EXPECT_TRUE(Abertura.sSaida.startsWith(sRecusaDoCliente))
+  EXPECT_TRUE(RecusaDoCliente(Abertura.sSaida))
       << "the client's reason once the server reset its connection: " << Abertura.sSaida.toStdString();
 }
 
@@ -565,7 +573,7 @@ TEST(ServidorFirebird, NomeForaDoAsciiAlcancadoComoOClienteDoFirebird)
                     .arg(c.sHost)
                     .arg(Calado.Porta()));
     else
-      EXPECT_TRUE(Abertura.sSaida.startsWith(sRecusaDoCliente))
+      EXPECT_TRUE(RecusaDoCliente(Abertura.sSaida))
           << "the client's reason once the server reset its connection: " << Abertura.sSaida.toStdString();
   }
 }
