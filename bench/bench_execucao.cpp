@@ -15,8 +15,11 @@
 // at every tenth of them and at the end, and the peak of the whole run (the kernel's high-water
 // mark); and, for scripts/bench.sh's table, the ratio of the memory at the end of the run to the
 // memory after its first tenth. The search's rows stay while their run goes (the grid shows
-// them); the engine's page cache (2,048 pages of 8 KB, Firebird's default) fills during the
-// search and the first invoices; past them a run's memory should stay flat. The heap is set as the program sets it at start-up
+// them); the engine's page cache fills during the search and the first invoices; past them a run's
+// memory should stay flat. The databases keep the cache a dealership's does (their header names no
+// size: the engine's DefaultDbCachePages, 2,048 pages of 8 KB unless firebird.conf says otherwise;
+// the tests' template they are made from keeps 64), and the summary prints the size the engine
+// gave the run's database (MON$PAGE_BUFFERS). The heap is set as the program sets it at start-up
 // (AjustaHeapDoPrograma); "--heap-padrao" keeps glibc's own thresholds. scripts/bench.sh runs it
 // only when named (the line above): about 3.5 minutes, and 1.5 more the first time.
 #include "app/Processo.h"
@@ -28,6 +31,7 @@
 #include "updater/AtualizaDados.h"
 #include "updater/MenuDesassistido.h"
 
+#include "db/CriaBanco.h"
 #include "tests/support/ConexaoTeste.h"
 #include "tests/support/MemoriaPico.h"
 
@@ -96,6 +100,7 @@ struct TExecucao
   double dSegundos = 0;
   double dAntes = 0;
   double dPico = 0;
+  int iPaginasEmCache = 0; // the engine's page cache of the run's database
   std::vector<std::pair<int, double>> vAmostras; // invoices done: 0 once the search listed them
 };
 std::vector<TExecucao> vExecucoes;
@@ -108,11 +113,18 @@ void Execucao(benchmark::State& st)
     st.SkipWithError("documento de exemplo ausente");
     return;
   }
-  TConexaoTeste con(BaseExecucao(e.iNotas));
+  // The engine's page cache a dealership's database gets: its header names no size.
+  const QString sBase = BaseExecucao(e.iNotas);
+  QString sErro;
+  if (!DefinePaginasEmCache(sBase, 0, &sErro)) {
+    st.SkipWithError(qPrintable(sErro));
+    return;
+  }
+  TConexaoTeste con(sBase);
+  e.iPaginasEmCache = con.Valor(QStringLiteral("select MON$PAGE_BUFFERS from MON$DATABASE")).toInt();
   TdmGeral geral(con.Apl(), con.Conexao(), nullptr, {}, [] {});
   TdmFuncoesGerais funcoes(con.Apl(), con.Conexao(), geral, nullptr, std::make_shared<TFuncoesGerais01>(), [] {});
   TServicoDialogoDesassistido dialogos{QString()};
-  QString sErro;
   for (auto _ : st) {
     TfrmAtualizaDados form(con.Apl(), con.Conexao(), geral, funcoes);
     const auto fProgresso = form.Execucao().AoProgresso;
@@ -156,9 +168,9 @@ void Execucao(benchmark::State& st)
 void Resumo()
 {
   for (const TExecucao& e : vExecucoes) {
-    std::printf("\nexecução da janela sobre %d notas armazenadas (%.0f s): memória residente (MiB) antes %.1f,"
-                " pico %.1f\n",
-                e.iNotas, e.dSegundos, e.dAntes, e.dPico);
+    std::printf("\nexecução da janela sobre %d notas armazenadas (%.0f s, cache do banco de %d páginas): memória"
+                " residente (MiB) antes %.1f, pico %.1f\n",
+                e.iNotas, e.dSegundos, e.iPaginasEmCache, e.dAntes, e.dPico);
     for (const auto& [iFeitas, dMiB] : e.vAmostras)
       std::printf("  %6d notas%s: %6.1f\n", iFeitas, iFeitas == 0 ? " (listadas pela busca)" : "", dMiB);
     if (e.vAmostras.size() > 1)

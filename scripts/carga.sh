@@ -3,16 +3,16 @@
 # loaded machine (a test that waits a fixed time for something fails here first). Not part of the
 # test command.
 #
-#   scripts/carga.sh [-b build|build-asan] [-n runs] [-p copies] [-c busy] [-f gtest-filter] test_x [test_y ...]
+#   scripts/carga.sh [-b build|build-asan] [-n runs] [-p copies] [-c busy] [-z zone] [-f gtest-filter] test_x [test_y ...]
 #
 # Each executable runs `runs` times (24 unless given), `copies` at once (8 unless given), beside
 # `busy` processes that only spend processor time (none unless given: the load of other work), in the
 # environment ctest gives it in that build (the sanitizer build: its sanitizer options and the
-# users' zone America/Sao_Paulo; the release build: UTC), each run in a working folder of its own
-# and without the SQL capture, and stopped at the test's ctest timeout. Prints every failed run
-# with the tests it failed (or the timeout it passed), the count and the highest load average the
-# machine had meanwhile; exits with 1 when any run failed. The logs of the failed runs stay in the
-# folder it names.
+# users' zone America/Sao_Paulo; the release build: UTC; -z names another zone, as TZ does), each
+# run in a working folder of its own and without the SQL capture, and stopped at the test's ctest
+# timeout. Prints every failed run with the tests it failed (or the timeout it passed), the count,
+# the zone and the highest load average the machine had meanwhile; exits with 1 when any run
+# failed. The logs of the failed runs stay in the folder it names.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 raiz=$PWD
@@ -21,12 +21,14 @@ vezes=24
 copias=8
 filtro=""
 ocupados=0
-while getopts "b:n:p:c:f:" opcao; do
+fuso=""
+while getopts "b:n:p:c:z:f:" opcao; do
   case $opcao in
     b) build=$OPTARG ;;
     n) vezes=$OPTARG ;;
     p) copias=$OPTARG ;;
     c) ocupados=$OPTARG ;;
+    z) fuso=$OPTARG ;;
     f) filtro=$OPTARG ;;
     *) sed -n '6p' "$0"; exit 2 ;;
   esac
@@ -75,7 +77,9 @@ PY
 done
 
 unset EIS_CAPTURA_SQL
-if grep -q '^EIS_ASAN:BOOL=ON' "$raiz/$build/CMakeCache.txt" 2>/dev/null; then
+if [ -n "$fuso" ]; then
+  export TZ=$fuso
+elif grep -q '^EIS_ASAN:BOOL=ON' "$raiz/$build/CMakeCache.txt" 2>/dev/null; then
   export TZ=America/Sao_Paulo
 else
   export TZ=UTC
@@ -132,7 +136,7 @@ done | xargs -P "$copias" -n 2 bash -c 'execucao "$0" "$1"')
 [ -n "$resultado" ] && printf '%s\n' "$resultado"
 falhas=$(printf '%s' "$resultado" | grep -c '^FALHOU' || true)
 total=$(($# * vezes))
-echo "carga: $falhas de $total execuções falharam ($build, $copias ao mesmo tempo, $ocupados ocupados," \
+echo "carga: $falhas de $total execuções falharam ($build, $TZ, $copias ao mesmo tempo, $ocupados ocupados," \
   "carga média de 1 min até $(cat "$logs/carga_maior"), $(($(date +%s) - inicio)) s)"
 [ "$falhas" -eq 0 ] && rm -rf "$logs"
 [ "$falhas" -eq 0 ]

@@ -32,7 +32,7 @@ namespace {
 
 // The call f, measured (TRelogioDaJanela), in a wait that ends iCorte ms from now (none when 0):
 // what it left in sErro ("" when it did not fail), how long it took (ms), that less what the
-// process's threads waited for a processor (TTempoMedido), and "" when the loop kept running
+// calling thread waited for a processor (TTempoMedido), and "" when the loop kept running
 // through it, what stood still otherwise.
 QStringList Medida(int iCorte, const std::function<bool(QString& sErro)>& f)
 {

@@ -34,6 +34,8 @@ class TProcessadorDisputado
 {
 public:
   enum class TQuem { Threads, Processos };
+  // The name of the busy threads (a path may name them).
+  static inline const QByteArray baNomeDasOcupadas = "ocupada";
 
   explicit TProcessadorDisputado(int iOcupadas, TQuem Quem = TQuem::Threads)
   {
@@ -58,6 +60,7 @@ public:
         }
       });
       EXPECT_EQ(pthread_setaffinity_np(lPvOcupadas.back().native_handle(), sizeof(Um), &Um), 0);
+      pthread_setname_np(lPvOcupadas.back().native_handle(), baNomeDasOcupadas.constData());
     }
   }
   ~TProcessadorDisputado()
@@ -139,25 +142,51 @@ TEST(RelogioDaJanela, EsperaPorConsultasParadaAlemDoIntervalo)
   }
 }
 
-// A time measured less what the process's threads waited for a processor: 300 ms of work beside
-// three other programs on its processor take about four times as long, and that less the wait is
-// about the work's own time; an end late of its own (a sleep of 600 ms on an idle processor)
-// stays whole, so a bound of 450 ms passes the first and catches the second.
+// A time measured less what its path waited for a processor: 300 ms of work beside three other
+// programs, or three threads of this process, on its processor take about four times as long, and
+// that less the calling thread's wait is about the work's own time; an end late of its own (a sleep
+// of 1 s past a bound of 450 ms) stays whole beside the same threads, whose own wait for the
+// processor is no part of its path, so a bound of 450 ms passes the work and catches the sleep.
 TEST(TempoMedido, EsperaPorProcessadorDescontadaAtrasoProprioNao)
 {
-  {
-    SCOPED_TRACE("300 ms of work beside three other programs");
-    const TProcessadorDisputado Disputa(3, TProcessadorDisputado::TQuem::Processos);
-    const TTempoMedido Tempo;
-    GastaProcessador(300);
-    EXPECT_GE(Tempo.Ms(), 600) << "the processor was not taken from the work";
-    EXPECT_GE(Tempo.SemFila(), 250);
-    EXPECT_LT(Tempo.SemFila(), 450);
+  const int iLimite = 450;
+  for (const auto Quem : {TProcessadorDisputado::TQuem::Processos, TProcessadorDisputado::TQuem::Threads}) {
+    SCOPED_TRACE(Quem == TProcessadorDisputado::TQuem::Processos ? "beside three other programs"
+                                                                  : "beside three threads of this process");
+    const TProcessadorDisputado Disputa(3, Quem);
+    {
+      SCOPED_TRACE("300 ms of work");
+      const TTempoMedido Tempo;
+      GastaProcessador(300);
+      EXPECT_GE(Tempo.Ms(), 600) << "the processor was not taken from the work";
+      EXPECT_GE(Tempo.SemFila(), 250);
+      EXPECT_LT(Tempo.SemFila(), iLimite);
+    }
+    {
+      SCOPED_TRACE("a sleep of 1 s past the bound");
+      const TTempoMedido Tempo;
+      QThread::msleep(iLimite + 1000);
+      EXPECT_GE(Tempo.SemFila(), iLimite) << "a late end passed the bound (" << Tempo.Ms() << " ms, "
+                                          << Tempo.FilaMs() << " of them discounted)";
+    }
   }
   {
-    SCOPED_TRACE("a sleep of 600 ms");
+    SCOPED_TRACE("a sleep of 1 s past the bound on an idle processor");
     const TTempoMedido Tempo;
-    QThread::msleep(600);
-    EXPECT_GE(Tempo.SemFila(), 450);
+    QThread::msleep(iLimite + 1000);
+    EXPECT_GE(Tempo.SemFila(), iLimite);
   }
+}
+
+// The threads of a path wait for a processor at the same time: named in the path, the three busy
+// threads beside a sleep of 1 s past a bound of 450 ms wait twice as long as it lasts, all told,
+// and the discount stays below the time less their work, so the late end still fails the bound.
+TEST(TempoMedido, DescontoNuncaAlemDoTempoMenosOTrabalho)
+{
+  const int iLimite = 450;
+  const TProcessadorDisputado Disputa(3);
+  const TTempoMedido Tempo(TCaminhoDoFim().Threads(TProcessadorDisputado::baNomeDasOcupadas));
+  QThread::msleep(iLimite + 1000);
+  EXPECT_GE(Tempo.SemFila(), iLimite) << "a late end passed the bound (" << Tempo.Ms() << " ms, " << Tempo.FilaMs()
+                                      << " of them discounted)";
 }

@@ -66,6 +66,45 @@ QStringList Executa(const QString& sPrograma, const QStringList& lArgumentos, co
   return QString::fromUtf8(Processo.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
 }
 
+// The connection program's opening of sBanco on the silent server, in Processo as the caller set it
+// up, with the cap for its limit: while it runs, the server's count of connections is polled every
+// 10 ms, within the cap, until it holds iConexoes (a loaded machine's program may take long to load
+// Firebird's client and reach the server: a limit of 1 s of its own ended 1 run in 8 of the
+// sanitizer build before the client connected); then the server resets them, and the opening ends
+// with the client's reason. The count then, the program's exit code (-1: it did not end) and output.
+struct TAberturaNoCalado
+{
+  int iConexoes = 0;
+  int iCodigo = -1;
+  QString sSaida;
+};
+TAberturaNoCalado AbreNoCalado(QProcess& Processo, TOuvinteCalado& Calado, const QString& sBanco, int iConexoes)
+{
+  Processo.start(QStringLiteral(EIS_CONEXAO_FIREBIRD), {u"abre"_qs, sBanco, QString::number(iEsperaTeste)});
+  const QDeadlineTimer Prazo(iEsperaTeste);
+  while (Calado.Conexoes() < iConexoes && !Processo.waitForFinished(10) && !Prazo.hasExpired()) {
+  }
+  TAberturaNoCalado Abertura;
+  Abertura.iConexoes = Calado.Conexoes();
+  Calado.Fecha();
+  if (Processo.state() == QProcess::NotRunning || Processo.waitForFinished(iEsperaTeste)) {
+    Abertura.iCodigo = Processo.exitCode();
+    Abertura.sSaida = QString::fromUtf8(Processo.readAllStandardOutput()).trimmed();
+  }
+  return Abertura;
+}
+
+// Whether sSaida is what Firebird's client tells of a server that reset the connection it made:
+// before its first packet left, or while it waited for the answer.
+bool RecusaDoCliente(const QString& sSaida)
+{
+  static constexpr const char* lRecusasDoCliente[] = {"connection rejected by remote interface",
+                                                      "Error writing data to the connection",
+                                                      "Error reading data from the connection"};
+  return std::any_of(std::begin(lRecusasDoCliente), std::end(lRecusasDoCliente),
+                     [&](const char* sRecusa) { return sSaida.startsWith(QLatin1String(sRecusa)); });
+}
+
 // Whether a connection to sServidor can reach the test's listeners, which are on 127.0.0.1 and ::1:
 // one of them is among its addresses.
 bool NoLaco(const QString& sServidor)
@@ -250,7 +289,8 @@ TEST(ServidorFirebird, ServidorInalcancavelTerminaNoLimiteComACausa)
       EXPECT_LT(Espera.iSemFila, 6000);
     }
   }
-  EXPECT_EQ(Calado.Conexoes(), 2) << "the connections the silent server took: the check's and the client's";
+  EXPECT_EQ(Calado.ConexoesQuandoVierem(2), 2)
+      << "the connections the silent server took: the check's and the client's";
   // The opening left at its limit ends once the server resets its connection, its connection of
   // Qt gone.
   EXPECT_EQ(TarefasSoltas(), 1);
@@ -423,7 +463,8 @@ TEST(ServidorFirebird, ProcessoTerminaComAAberturaDeixadaEsperando)
 // Firebird's client gives no configuration for it, and the program leaves the port to the client's
 // open, without a check of its own. The open ends with the client's reason (it cannot read the
 // name), the process with its own exit code, and nothing reaches the configured server. Under a
-// UTF-8 locale the same name reaches it by the configuration's port, both the check and the client.
+// UTF-8 locale the same name reaches it by the configuration's port, both the check and the client
+// (counted while the program runs: AbreNoCalado).
 TEST(ServidorFirebird, NomeQueALocalidadeNaoEscreveFicaComOClienteDoFirebird)
 {
   TOuvinteCalado Calado;
@@ -433,18 +474,21 @@ TEST(ServidorFirebird, NomeQueALocalidadeNaoEscreveFicaComOClienteDoFirebird)
   Configuracao.write(QByteArray("Providers = Remote\nRemoteServicePort = ") + QByteArray::number(Calado.Porta()) +
                      '\n');
   Configuracao.close();
-  const QStringList lArgumentos{u"abre"_qs, u"127.0.0.1:/dados/ação.fdb"_qs, u"1000"_qs};
+  const QString sBanco = u"127.0.0.1:/dados/ação.fdb"_qs;
 
-  const QString sEmC =
-      Executa(QStringLiteral(EIS_CONEXAO_FIREBIRD), lArgumentos, AmbienteFirebird(Raiz.path(), "C"), 3).join(u'\n');
+  const QString sEmC = Executa(QStringLiteral(EIS_CONEXAO_FIREBIRD), {u"abre"_qs, sBanco, u"1000"_qs},
+                               AmbienteFirebird(Raiz.path(), "C"), 3)
+                           .join(u'\n');
   EXPECT_TRUE(sEmC.contains(u"Cannot transliterate character between character sets"_qs)) << sEmC.toStdString();
   EXPECT_EQ(Calado.Conexoes(), 0);
 
-  EXPECT_EQ(Executa(QStringLiteral(EIS_CONEXAO_FIREBIRD), lArgumentos, AmbienteFirebird(Raiz.path(), "C.UTF-8"), 3),
-            QStringList{QStringLiteral("O servidor do banco de dados 127.0.0.1:%1 aceitou a conexão, mas não a "
-                                       "completou em 1 s.")
-                            .arg(Calado.Porta())});
-  EXPECT_EQ(Calado.Conexoes(), 2) << "the check's connection and the client's";
+  QProcess Processo;
+  Processo.setProcessEnvironment(AmbienteFirebird(Raiz.path(), "C.UTF-8"));
+  const TAberturaNoCalado Abertura = AbreNoCalado(Processo, Calado, sBanco, 2);
+  EXPECT_EQ(Abertura.iConexoes, 2) << "the check's connection and the client's";
+  EXPECT_EQ(Abertura.iCodigo, 3);
+  EXPECT_TRUE(RecusaDoCliente(Abertura.sSaida))
+      << "the client's reason once the server reset its connection: " << Abertura.sSaida.toStdString();
 }
 
 // Names the fuzzing of the reader found (random bytes, under LANG=C and C.UTF-8): Qt's driver hands
@@ -478,7 +522,8 @@ TEST(ServidorFirebird, NomeLidoAteOPrimeiroNulo)
 // bytes up and reaches it, and the program's check before it reaches it too, not refusing a name
 // the client reaches. A name outside ASCII the file does not hold is refused by the check. The
 // program runs under C.UTF-8, with only the remote provider; the server takes the connections and
-// never answers, so that the opening ends at its limit with the client's wait.
+// never answers, and counts them (the check's and the client's) while the program runs
+// (AbreNoCalado).
 TEST(ServidorFirebird, NomeForaDoAsciiAlcancadoComoOClienteDoFirebird)
 {
   if (geteuid() != 0)
@@ -495,12 +540,11 @@ TEST(ServidorFirebird, NomeForaDoAsciiAlcancadoComoOClienteDoFirebird)
   const struct
   {
     QString sHost;
-    const char* sFim; // what the opening tells after the server's address
     int iConexoes;
   } Casos[] = {
-      {u"servidor-acao.teste"_qs, "aceitou a conexão, mas não a completou em 1 s", 2},
-      {u"servidor-ação.teste"_qs, "aceitou a conexão, mas não a completou em 1 s", 2},
-      {u"servidor-ação.inexistente"_qs, "não foi alcançado: o nome do servidor não foi encontrado", 0},
+      {u"servidor-acao.teste"_qs, 2},
+      {u"servidor-ação.teste"_qs, 2},
+      {u"servidor-ação.inexistente"_qs, 0},
   };
   for (const auto& c : Casos) {
     SCOPED_TRACE(c.sHost.toStdString());
@@ -515,15 +559,20 @@ TEST(ServidorFirebird, NomeForaDoAsciiAlcancadoComoOClienteDoFirebird)
           mount(baNsswitch.constData(), "/etc/nsswitch.conf", nullptr, MS_BIND, nullptr) != 0)
         _exit(77);
     });
-    Processo.start(QStringLiteral(EIS_CONEXAO_FIREBIRD),
-                   {u"abre"_qs, u"%1/%2:/dados/banco.fdb"_qs.arg(c.sHost).arg(Calado.Porta()), u"1000"_qs});
-    ASSERT_TRUE(Processo.waitForFinished(iEsperaTeste));
-    if (Processo.exitCode() == 77)
+    const TAberturaNoCalado Abertura =
+        AbreNoCalado(Processo, Calado, u"%1/%2:/dados/banco.fdb"_qs.arg(c.sHost).arg(Calado.Porta()), 2);
+    ASSERT_NE(Abertura.iCodigo, -1) << "the program did not end";
+    if (Abertura.iCodigo == 77)
       GTEST_SKIP() << "a mount namespace cannot be made here (needs CAP_SYS_ADMIN)";
-    EXPECT_EQ(Processo.exitCode(), 3);
-    EXPECT_EQ(
-        QString::fromUtf8(Processo.readAllStandardOutput()).trimmed(),
-        u"O servidor do banco de dados %1:%2 %3."_qs.arg(c.sHost).arg(Calado.Porta()).arg(QString::fromUtf8(c.sFim)));
-    EXPECT_EQ(Calado.Conexoes(), c.iConexoes) << "the check's connection and the client's";
+    EXPECT_EQ(Abertura.iConexoes, c.iConexoes) << "the check's connection and the client's";
+    EXPECT_EQ(Abertura.iCodigo, 3);
+    if (c.iConexoes == 0)
+      EXPECT_EQ(Abertura.sSaida,
+                u"O servidor do banco de dados %1:%2 não foi alcançado: o nome do servidor não foi encontrado."_qs
+                    .arg(c.sHost)
+                    .arg(Calado.Porta()));
+    else
+      EXPECT_TRUE(RecusaDoCliente(Abertura.sSaida))
+          << "the client's reason once the server reset its connection: " << Abertura.sSaida.toStdString();
   }
 }

@@ -12,6 +12,7 @@
 #include <QSslSocket>
 #include <QTcpServer>
 
+#include <pthread.h>
 #include <sys/socket.h>
 
 #include <ctime>
@@ -70,6 +71,7 @@ TServidorEmFluxo::TServidorEmFluxo(std::function<QByteArray(qint64)> fPedaco, bo
       }
     }
   });
+  pthread_setname_np(thrPv.native_handle(), baNomeDaThread.constData());
   // Set by the thread before anything it waits for.
   iPvPorta = fPorta.get();
 }
@@ -248,7 +250,7 @@ int ThreadsDoProcesso()
   const QDir Tarefas(QStringLiteral("/proc/self/task"));
   for (const QString& sTarefa : Tarefas.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
     QFile Nome(Tarefas.filePath(sTarefa + QStringLiteral("/comm")));
-    iThreads += !Nome.open(QIODevice::ReadOnly) || Nome.readAll().trimmed() != "sentinela";
+    iThreads += !Nome.open(QIODevice::ReadOnly) || Nome.readAll().trimmed() != baSentinela;
   }
   return iThreads;
 }
@@ -277,11 +279,11 @@ double ProcessadorDaThread() { return Processador(CLOCK_THREAD_CPUTIME_ID); }
 
 double ProcessadorDoProcesso() { return Processador(CLOCK_PROCESS_CPUTIME_ID); }
 
-TMedida Mede(const std::function<void()>& fChamada)
+TMedida Mede(const std::function<void()>& fChamada, TCaminhoDoFim Caminho)
 {
   TMedida Medida;
   Medida.dPicoMiB = PicoDeMemoriaMiB([&] {
-    const TTempoMedido Tempo;
+    const TTempoMedido Tempo(std::move(Caminho));
     const double dProcessador = ProcessadorDaThread();
     const double dProcessadorDoProcesso = ProcessadorDoProcesso();
     fChamada();

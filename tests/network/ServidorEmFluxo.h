@@ -5,6 +5,8 @@
 // Plain, or TLS with the identity given (asking for a client certificate of the given
 // authorities). It counts the connections the client closed.
 
+#include "tests/support/TempoMedido.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QSslCertificate>
@@ -30,6 +32,9 @@ struct TIdentidadeTlsTeste
 class TServidorEmFluxo
 {
 public:
+  // Its thread's name (a measured end's path may go through it: TCaminhoDoFim).
+  static inline const QByteArray baNomeDaThread = "servidor-fluxo";
+
   // fPedaco(i) gives the i-th piece of the answer, its head included (from 0); an empty one ends
   // it. The connection is then closed, or with bMantemAberta kept open, silent, until the client
   // closes it; with bReinicia it is reset (RST) instead, as a balancer may.
@@ -92,6 +97,8 @@ QByteArray CamposDemais();
 // 150 header fields, under 4 KiB.
 QByteArray CentoECinquentaCampos();
 
+// The name of the network's sentinel thread (the silences' watcher, network/Sentinela.h).
+inline const QByteArray baSentinela = "sentinela";
 // The threads of this process now, but the network's sentinel, which lives as long as the process.
 int ThreadsDoProcesso();
 // The sockets this process holds open now.
@@ -107,9 +114,10 @@ double ProcessadorDoProcesso();
 struct TMedida
 {
   qint64 iMs = 0;
-  qint64 iSemFila = 0; // iMs less what the process's threads waited for a processor (TTempoMedido)
+  qint64 iSemFila = 0; // iMs less what its path waited for a processor (TTempoMedido)
   double dProcessador = 0;
   double dProcessadorDoProcesso = 0;
   double dPicoMiB = -1;
 };
-TMedida Mede(const std::function<void()>& fChamada);
+// The call's end goes through the calling thread and Caminho's threads.
+TMedida Mede(const std::function<void()>& fChamada, TCaminhoDoFim Caminho = {});

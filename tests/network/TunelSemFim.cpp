@@ -24,7 +24,7 @@ void ChamadasPorTunelSemFim(const std::function<void()>& fChamada)
       const std::string sCaso = std::string(bEmPedacos ? "chunked" : "announced") + (bSenha ? ", with a password" : "");
       SCOPED_TRACE(sCaso);
       PeloProxy(bEmPedacos, bSenha, [&] {
-        const TMedida Medida = Mede(fChamada);
+        const TMedida Medida = Mede(fChamada, TCaminhoDoFim().Threads(TServidorEmFluxo::baNomeDaThread));
         ::testing::Test::RecordProperty("ms_ate_o_fim, " + sCaso, int(Medida.iMs));
         ::testing::Test::RecordProperty("processador_ms, " + sCaso, int(Medida.dProcessador * 1000));
         EXPECT_LT(Medida.iSemFila, 1500);

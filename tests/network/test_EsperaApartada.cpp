@@ -145,10 +145,11 @@ TEST(EsperaApartada, LacoDeConsultaOlhaAteOPrazo)
   };
   for (const auto& c : Casos) {
     SCOPED_TRACE(c.sCaso);
+    // Measured from before the deadline was set: a look at it is never told as sooner.
+    TTempoMedido Relogio;
     const QDeadlineTimer Prazo(c.iPrazo, Qt::PreciseTimer);
     int iOlhadas = 0;
     qint64 iUltimaMs = -1;
-    TTempoMedido Relogio;
     const TFimEspera Fim = EsperaCondicao(
         [&] {
           ++iOlhadas;

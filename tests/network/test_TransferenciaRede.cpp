@@ -417,7 +417,9 @@ TEST(TransferenciaRede, CadaFimComoOQueHouve)
     const int iThreads = ThreadsDoProcesso();
     TRespostaRede r;
     TFimTransferencia Fim = TFimTransferencia::Terminou;
-    const TMedida Medida = Mede([&] { Fim = Transfere(p, LimitesDoCaso, r); });
+    // Its end goes through the server's thread, or the sentinel at a silence's end.
+    const TMedida Medida = Mede([&] { Fim = Transfere(p, LimitesDoCaso, r); },
+                                TCaminhoDoFim().Threads(TServidorEmFluxo::baNomeDaThread).Threads(baSentinela));
     EXPECT_EQ(Fim, c.Fim);
     EXPECT_EQ(c.Fim == TFimTransferencia::Terminou ? QString::fromUtf8(r.baCorpo) : MotivoDoFim(Fim, r, LimitesDoCaso),
               c.sMotivo);

@@ -5,6 +5,7 @@
 // is in cuts it at its own end, and the loop tells so. fLaco runs the loop and checks what it
 // answers.
 
+#include "network/ApresentacaoEsperas.h"
 #include "network/Esperas.h"
 #include "tests/support/TempoMedido.h"
 
@@ -14,9 +15,11 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 inline void PrintTo(TFimEspera Fim, std::ostream* pSaida)
 {
@@ -70,23 +73,90 @@ inline void ConferePausaDentroDoLaco(
   }
 }
 
+// The waits of the calling thread while this lives, as they are presented (Esperas.h: each wait
+// that keeps the thread busy, from its start to its end), the presentation before going on as it
+// was: each one's depth (1: no other wait of the thread was open) and its length less what the
+// thread waited for a processor meanwhile (TTempoMedido).
+class TEsperasVistas : public TApresentacaoEsperas
+{
+public:
+  struct TVista
+  {
+    int iProfundidade = 0;
+    qint64 iSemFila = -1; // -1 while it lasts
+  };
+
+  TEsperasVistas() : pPvAnterior(InstalaApresentacaoEsperas(this)) {}
+  ~TEsperasVistas() override { InstalaApresentacaoEsperas(pPvAnterior); }
+  TEsperasVistas(const TEsperasVistas&) = delete;
+  TEsperasVistas& operator=(const TEsperasVistas&) = delete;
+
+  std::unique_ptr<TVistaEspera> Mostra(const QString& sDescricao, bool bImediata) override
+  {
+    lPvVistas.push_back({iPvAbertas + 1, -1});
+    return std::make_unique<TRegistro>(*this, lPvVistas.size() - 1,
+                                       pPvAnterior ? pPvAnterior->Mostra(sDescricao, bImediata) : nullptr);
+  }
+
+  const std::vector<TVista>& Vistas() const { return lPvVistas; }
+
+private:
+  class TRegistro : public TVistaEspera
+  {
+  public:
+    TRegistro(TEsperasVistas& Dono, size_t iVista, std::unique_ptr<TVistaEspera> pAnterior)
+        : Dono(Dono), iVista(iVista), pAnterior(std::move(pAnterior))
+    {
+      ++Dono.iPvAbertas;
+    }
+    ~TRegistro() override
+    {
+      Dono.lPvVistas[iVista].iSemFila = Tempo.SemFila();
+      --Dono.iPvAbertas;
+    }
+    TRegistro(const TRegistro&) = delete;
+    TRegistro& operator=(const TRegistro&) = delete;
+
+  private:
+    TEsperasVistas& Dono;
+    size_t iVista;
+    std::unique_ptr<TVistaEspera> pAnterior;
+    TTempoMedido Tempo;
+  };
+
+  TApresentacaoEsperas* pPvAnterior;
+  std::vector<TVista> lPvVistas;
+  int iPvAbertas = 0;
+};
+
 // The loop (iLimite ms of its own) begun by an event of a pause of iExterna ms ends with that pause,
-// well before its own limit; the pause ends near its own time.
+// well before its own limit: every wait begun inside the pause lasts, less what the thread waited
+// for a processor meanwhile, less than half the loop's limit (kept, the loop's wait lasts it
+// whole). What the event does outside its waits (a loaded machine's starts and joins of threads)
+// holds the pause as any event's work does, and is no wait: the pause ends near its own time, or
+// soon after the event returned past it.
 inline void ConfereLacoDentroDeUmaPausa(const std::function<void()>& fLaco, int iExterna, int iLimite)
 {
-  bool bLacoTerminou = false;
+  const TEsperasVistas Esperas;
+  TTempoMedido Relogio;
+  std::optional<TTempoMedido> DesdeOLaco;
   QTimer tmrEvento;
   tmrEvento.setSingleShot(true);
   QObject::connect(&tmrEvento, &QTimer::timeout, [&] {
     fLaco();
-    bLacoTerminou = true;
+    DesdeOLaco.emplace();
   });
   tmrEvento.start(0);
-  TTempoMedido Relogio;
+  Relogio.Reinicia();
   EXPECT_EQ(EsperaAte(QDeadlineTimer(iExterna, Qt::PreciseTimer)), TFimEspera::Prazo);
   const qint64 iMs = Relogio.Ms();
   const qint64 iMsSemFila = Relogio.SemFila();
-  EXPECT_TRUE(bLacoTerminou);
+  ASSERT_TRUE(DesdeOLaco) << "the loop had not ended when the pause did";
+  const qint64 iMsAposOLaco = DesdeOLaco->SemFila();
   EXPECT_GE(iMs, iExterna);
-  EXPECT_LT(iMsSemFila, (iExterna + iLimite) / 2) << "the pause was held by the loop begun inside it";
+  for (const TEsperasVistas::TVista& v : Esperas.Vistas())
+    if (v.iProfundidade > 1)
+      EXPECT_LT(v.iSemFila, iLimite / 2) << "a wait begun inside the pause outlasted it";
+  EXPECT_LT(std::min(iMsSemFila - iExterna, iMsAposOLaco), iExterna / 2)
+      << "the pause was held past its time and past its event's end (" << iMs << " ms in all)";
 }

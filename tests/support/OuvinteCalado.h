@@ -4,8 +4,11 @@
 // none of them, the system completing each in its queue, and its end resets them all, so that a
 // client still waiting on one ends then.
 
+#include "tests/support/Espera.h"
 #include "tests/support/TarefasSoltas.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QtGlobal>
 
 #include <arpa/inet.h>
@@ -50,6 +53,17 @@ public:
     tcp_info Info{};
     socklen_t iTamanho = sizeof(Info);
     return ::getsockopt(iPvOuvinte, IPPROTO_TCP, TCP_INFO, &Info, &iTamanho) == 0 ? int(Info.tcpi_unacked) : -1;
+  }
+
+  // The connections waiting in its queue once iConexoes came, polled every 10 ms within the cap: a
+  // task its caller left running (EsperaApartada) may connect after the caller's wait ended. Fewer
+  // when they did not come.
+  int ConexoesQuandoVierem(int iConexoes) const
+  {
+    const QDeadlineTimer Prazo(iEsperaTeste);
+    while (Conexoes() < iConexoes && !Prazo.hasExpired())
+      QThread::msleep(10);
+    return Conexoes();
   }
 
   // Resets every connection it took, and takes no more.

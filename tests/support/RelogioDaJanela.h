@@ -22,7 +22,7 @@
 struct TEsperaMedida
 {
   qint64 iMs = 0;
-  qint64 iSemFila = 0;        // iMs less what the process's threads waited for a processor (TTempoMedido)
+  qint64 iSemFila = 0;        // iMs less what its path waited for a processor (TTempoMedido)
   qint64 iMaiorIntervalo = 0; // the longest time without an event of the loop
   qint64 iMaiorParada = 0;    // the longest such time without the time its thread waited for a processor
   int iEventos = 0;
@@ -79,11 +79,12 @@ public:
   qint64 MaiorIntervalo() const { return iPvMaior / 1000000; }
   qint64 MaiorParada() const { return iPvMaiorParada / 1000000; }
 
+  // The call's end goes through the calling thread and Caminho's threads (TTempoMedido).
   template <class F>
-  static TEsperaMedida Durante(F&& fChamada)
+  static TEsperaMedida Durante(F&& fChamada, TCaminhoDoFim Caminho = {})
   {
     TRelogioDaJanela Janela;
-    const TTempoMedido Tempo;
+    const TTempoMedido Tempo(std::move(Caminho));
     std::forward<F>(fChamada)();
     const qint64 iMs = Tempo.Ms(), iSemFila = Tempo.SemFila();
     Janela.Para();
@@ -95,7 +96,8 @@ private:
   // not tell it, every gap then counting whole.
   static qint64 TempoNaFila()
   {
-    return EsperaPorProcessadorNs(QStringLiteral("/proc/thread-self/schedstat")).value_or(0);
+    const std::optional<TContaDaThread> Conta = ContaDaThread(QStringLiteral("/proc/thread-self/schedstat"));
+    return Conta ? Conta->iFila : 0;
   }
 
   void Marca()

@@ -9,8 +9,8 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSslCertificate>
 #include <QTemporaryDir>
 #include <QThread>
@@ -18,6 +18,28 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+
+// A header of the received message, its encoded words turned back into text.
+inline QString Cabecalho(const QByteArray& baMensagem, const QByteArray& baNome)
+{
+  const QByteArray baCabecalhos = baMensagem.left(baMensagem.indexOf("\r\n\r\n"));
+  for (const QByteArray& baLinha : baCabecalhos.split('\n'))
+    if (baLinha.toLower().startsWith(baNome.toLower() + ":")) {
+      QString s = QString::fromLatin1(baLinha.mid(baNome.size() + 1).trimmed());
+      static const QRegularExpression rePalavra(QStringLiteral("=\\?UTF-8\\?B\\?([^?]*)\\?=(\\s+(?==\\?))?"));
+      QString sTexto;
+      qsizetype iUltimo = 0;
+      for (auto it = rePalavra.globalMatch(s); it.hasNext();) {
+        const auto m = it.next();
+        sTexto += s.mid(iUltimo, m.capturedStart() - iUltimo) +
+                  QString::fromUtf8(QByteArray::fromBase64(m.captured(1).toLatin1()));
+        iUltimo = m.capturedEnd();
+      }
+      return sTexto + s.mid(iUltimo);
+    }
+  return QString();
+}
 
 class TServidorSmtpTeste
 {
@@ -54,8 +76,6 @@ public:
   }
 
   int Porta() const { return iPvPorta; }
-  // The server's process (TTempoMedido counts its threads' wait for a processor too).
-  qint64 Processo() const { return prcPv.processId(); }
   // pausa-nos-dados: Pausou runs on the calling thread's loop once the server stops reading; the
   // server reads on at Continua.
   void AoPausar(std::function<void()> Pausou)
@@ -70,17 +90,14 @@ public:
   bool Autenticado() const { return QFile::exists(dirPv.filePath("autenticado")); }
   // Whether a client said QUIT (after the server's answer to its message, when it sent one).
   bool RecebeuQuit() const { return QFile::exists(dirPv.filePath("quit")); }
-  // When the server took message i (from 1): the time its file was written, in ms since the epoch.
-  qint64 RecebidaEm(int i) const { return EscritoEm(QStringLiteral("%1.eml").arg(i)); }
-  // When the client left after message i, which the server never answered (dados-mudo), in ms since
-  // the epoch: awaited within the cap; 0 when it did not come.
-  qint64 ClienteSaiuEm(int i) const
+  // calado-no-fim: the ms from message i's end to the client's leaving (from 1), as the server's
+  // system saw them (N.tempos), awaited within the cap; none when the client did not leave.
+  std::optional<double> DoFimDaMensagemASaida(int i) const
   {
-    const QString sArquivo = QStringLiteral("%1.fim").arg(i);
-    const QDeadlineTimer prazo(iEsperaTeste);
-    while (!QFile::exists(dirPv.filePath(sArquivo)) && !prazo.hasExpired())
-      QThread::msleep(10); // polls for the server's file, within the cap
-    return QFile::exists(dirPv.filePath(sArquivo)) ? EscritoEm(sArquivo) : 0;
+    const QList<QByteArray> lTempos = Arquivo(QStringLiteral("%1.tempos").arg(i)).split(' ');
+    if (lTempos.size() != 2)
+      return std::nullopt;
+    return lTempos[1].toDouble() - lTempos[0].toDouble();
   }
   // What the server wrote in a file of its own (servidor_smtp_teste.py), awaited within the cap;
   // empty when it did not come.
@@ -128,11 +145,6 @@ public:
   }
 
 private:
-  qint64 EscritoEm(const QString& sArquivo) const
-  {
-    return QFileInfo(dirPv.filePath(sArquivo)).lastModified().toMSecsSinceEpoch();
-  }
-
   QTemporaryDir dirPv;
   QProcess prcPv;
   int iPvPorta = 0;

@@ -4,8 +4,7 @@ Usage: servidor_smtp_teste.py PASTA MODO CERTIFICADO CHAVE [USUARIO SENHA]
 MODO: starttls (STARTTLS offered and required), implicito (TLS from the first byte) or
 simples (no TLS offered); or a server that misbehaves, with STARTTLS:
   dados-sem-fim: answers the message's end with a "250-" line every 0.2 s, without end;
-  dados-mudo: takes the message and never answers its end (N.fim is written when the client
-    leaves);
+  dados-mudo: takes the message and never answers its end;
   dados-recusados: refuses the message at its end ("554 5.7.1 Mensagem recusada") and never
     answers QUIT;
   mail-mudo: never answers MAIL FROM;
@@ -64,10 +63,7 @@ class Gravador:
             await server.push("250-ainda gravando")
             await asyncio.sleep(0.2)  # the pace tested, not a wait for the client
         if modo == "dados-mudo":
-            try:
-                await asyncio.Event().wait()  # silent until the client leaves or the server stops
-            finally:
-                (pasta / f"{self.n}.fim").touch()
+            await asyncio.Event().wait()  # silent until the client leaves or the server stops
         return "250 OK"
 
     async def handle_MAIL(self, server, session, envelope, address, mail_options):

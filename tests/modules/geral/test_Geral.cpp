@@ -241,7 +241,7 @@ TEST(GeralConexao, ServidorCaladoTerminaNoLimiteDeCadaTentativa)
   const qint64 iDito = Tempo.captured(1).toLongLong() * 1000;
   EXPECT_LE(iDito, Espera.iMs + 500);
   EXPECT_GE(iDito + 500, Espera.iSemFila);
-  EXPECT_EQ(Calado.Conexoes(), 4) << "each try reaches the server, then Firebird's client connects";
+  EXPECT_EQ(Calado.ConexoesQuandoVierem(4), 4) << "each try reaches the server, then Firebird's client connects";
   // Two limits, and room for a loaded 2-core machine.
   EXPECT_GE(Espera.iMs, 1980);
   EXPECT_LT(Espera.iSemFila, 8000);

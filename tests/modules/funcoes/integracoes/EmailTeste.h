@@ -45,27 +45,6 @@ protected:
                   " order by DTA_MENSAGEM"_qs);
   }
 
-  // A header of the message, its encoded words turned back into text.
-  static QString Cabecalho(const QByteArray& baMensagem, const QByteArray& baNome)
-  {
-    const QByteArray baCabecalhos = baMensagem.left(baMensagem.indexOf("\r\n\r\n"));
-    for (const QByteArray& baLinha : baCabecalhos.split('\n'))
-      if (baLinha.toLower().startsWith(baNome.toLower() + ":")) {
-        QString s = QString::fromLatin1(baLinha.mid(baNome.size() + 1).trimmed());
-        static const QRegularExpression rePalavra(u"=\\?UTF-8\\?B\\?([^?]*)\\?=(\\s+(?==\\?))?"_qs);
-        QString sTexto;
-        qsizetype iUltimo = 0;
-        for (auto it = rePalavra.globalMatch(s); it.hasNext();) {
-          const auto m = it.next();
-          sTexto += s.mid(iUltimo, m.capturedStart() - iUltimo) +
-                    QString::fromUtf8(QByteArray::fromBase64(m.captured(1).toLatin1()));
-          iUltimo = m.capturedEnd();
-        }
-        return sTexto + s.mid(iUltimo);
-      }
-    return QString();
-  }
-
   // The text of the body (quoted-printable decoded, in the charset its type names) and its
   // content type: the message itself when it is one text part, else its first text part.
   static QString Corpo(const QByteArray& baMensagem, QByteArray* pTipo = nullptr)
