@@ -88,7 +88,7 @@ TFimFilho Executa(const TParada& Parada)
   char c = 0;
   const bool bPreso = poll(&Aviso, 1, iEsperaTeste) == 1 && read(aAviso[0], &c, 1) == 1;
   EXPECT_TRUE(bPreso) << "the child never blocked";
-  TTempoMedido Relogio({pid});
+  TTempoMedido Relogio(TCaminhoDoFim().Processo(pid));
   for (const int iSinal : Parada.vSinais)
     kill(pid, iSinal);
   Fim.iSaida = EsperaProcessoFilho(pid);

@@ -26,7 +26,7 @@ struct TFimPorSinal
 inline TFimPorSinal EncerraPorSinal(QProcess& p, std::initializer_list<int> lSinais)
 {
   TFimPorSinal f;
-  TTempoMedido Relogio({p.processId()});
+  TTempoMedido Relogio(TCaminhoDoFim().Processo(p.processId()));
   for (const int iSinal : lSinais)
     kill(pid_t(p.processId()), iSinal);
   f.bTerminou = p.waitForFinished(iEsperaTeste);

@@ -90,7 +90,7 @@ TEST_F(Demonstracao, TravasDeQuemSoLeNaoParamOInicioNemOsDocumentos)
   QProcess programa;
   programa.setProcessChannelMode(QProcess::SeparateChannels);
   ASSERT_TRUE(IniciaDesassistido(programa, AmbienteDoPrograma(), "estacao"));
-  TTempoMedido relogio({programa.processId()});
+  TTempoMedido relogio(TCaminhoDoFim().Processo(programa.processId()));
   EXPECT_TRUE(programa.waitForFinished(iEsperaPrograma));
   const qint64 iMsSemFila = relogio.SemFila();
   RecordProperty("ms_da_execucao", int(relogio.Ms()));
