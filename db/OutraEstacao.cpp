@@ -1,6 +1,7 @@
 #include "db/OutraEstacao.h"
 
 #include "db/EscritaApartada.h"
+#include "db/TiposDataSet.h"
 #include "network/EncerramentoPorSinal.h"
 
 namespace {
@@ -31,4 +32,11 @@ QString MensagemErroBanco(const QString& sErroBanco)
   if (SinalRecebido() != 0 && sErroBanco.contains(QLatin1String("operation was cancelled")))
     return QStringLiteral("Comando interrompido pelo encerramento do programa.") + Detalhe(sErroBanco);
   return sErroBanco;
+}
+
+QString MensagemExcecao(const std::exception& e)
+{
+  if (const auto* pErroBanco = dynamic_cast<const EDatabaseError*>(&e))
+    return MensagemErroBanco(pErroBanco->Mensagem());
+  return QString::fromUtf8(e.what());
 }

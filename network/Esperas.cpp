@@ -23,6 +23,8 @@ struct TQuadroEspera
   QDeadlineTimer Prazo;
   const std::function<void(TFimEspera)>* pEncerra = nullptr;
   std::optional<TFimEspera> Fim;
+  // An exception an event raised during it (EntregaExcecaoAEspera), raised to its caller.
+  std::exception_ptr pExcecao;
 };
 
 // The waits of this thread, the outermost first.
@@ -43,7 +45,7 @@ class TNaPilha
 public:
   TNaPilha(const QDeadlineTimer& Prazo, const std::function<void(TFimEspera)>* pEncerra) : iPvIndice(lEsperas.size())
   {
-    lEsperas.push_back({Prazo, pEncerra, std::nullopt});
+    lEsperas.push_back({Prazo, pEncerra, std::nullopt, nullptr});
   }
   ~TNaPilha() { lEsperas.pop_back(); }
   TNaPilha(const TNaPilha&) = delete;
@@ -123,6 +125,8 @@ std::optional<TFimEspera> AguardaLaco(const std::function<void()>& fLaco,
   if (!Final.isForever())
     tmrPrazo.start(std::chrono::milliseconds(std::max<qint64>(0, Final.remainingTime() + iFolga)));
   fLaco();
+  if (Pilha.Quadro().pExcecao)
+    std::rethrow_exception(Pilha.Quadro().pExcecao);
   if (const std::optional<TFimEspera> Fim = Pilha.Quadro().Fim)
     return Fim;
   return Final.hasExpired() ? std::optional(FimNoPrazo) : std::nullopt;
@@ -137,7 +141,7 @@ std::optional<TFimEspera> AguardaSaindo(QEventLoop& Laco, const QDeadlineTimer& 
 
 } // namespace
 
-TPrazoDaEspera::TPrazoDaEspera(const QDeadlineTimer& Prazo) { lEsperas.push_back({Prazo, nullptr, std::nullopt}); }
+TPrazoDaEspera::TPrazoDaEspera(const QDeadlineTimer& Prazo) { lEsperas.push_back({Prazo, nullptr, std::nullopt, nullptr}); }
 
 TPrazoDaEspera::~TPrazoDaEspera() { lEsperas.pop_back(); }
 
@@ -228,6 +232,25 @@ TFimEspera EsperaNoLaco(const std::function<void()>& fLaco, const std::function<
 {
   const std::function<void(TFimEspera)> fTermina = [&](TFimEspera) { fEncerra(); };
   return AguardaLaco(fLaco, fTermina, Prazo, 0, false).value_or(TFimEspera::Terminou);
+}
+
+bool EntregaExcecaoAEspera(std::exception_ptr pExcecao)
+{
+  for (size_t i = lEsperas.size(); i-- > 0;) {
+    if (!lEsperas[i].pEncerra)
+      continue;
+    if (lEsperas[i].pExcecao)
+      return false;
+    lEsperas[i].pExcecao = std::move(pExcecao);
+    // Ended already (a deadline, a cancel), its loop is leaving.
+    if (!lEsperas[i].Fim) {
+      lEsperas[i].Fim = TFimEspera::Interrompida;
+      const std::function<void(TFimEspera)>& fEncerra = *lEsperas[i].pEncerra;
+      fEncerra(TFimEspera::Interrompida);
+    }
+    return true;
+  }
+  return false;
 }
 
 std::optional<TFimEspera> EsperaJaCortada()

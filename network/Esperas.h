@@ -23,12 +23,18 @@
 // - A pause is one wait, until its own end. A polling loop is one wait too, until the loop's own
 //   limit, however often it looks: what its events begin keeps the loop's deadline, not a look's.
 // - An exception an event raises during a wait reaches the wait's caller, the wait's deadline gone
-//   from the thread's, as at its deadline.
+//   from the thread's, as at its deadline. Unwound through the wait's loop, it would leave Qt's
+//   state broken (a modal window's exec leaves its dialog pointing at the loop that went, which
+//   crashes when the dialog closes; a repeating timer whose slot raised never fires again): the
+//   program's net for the exceptions of events (updater/AplicacaoQt.h) catches it where the event
+//   was delivered and hands it over (EntregaExcecaoAEspera), the wait ending as at its deadline and
+//   raising it once its loop returned.
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -117,6 +123,12 @@ TFimEspera EsperaCondicao(const std::function<bool()>& fCondicao, int iIntervalo
 // itself first, Prazo when Prazo passed, else Interrompida or Cancelada.
 TFimEspera EsperaNoLaco(const std::function<void()>& fLaco, const std::function<void()>& fEncerra,
                         const QDeadlineTimer& Prazo);
+
+// An exception an event raised, caught where the event was delivered: the innermost wait of the
+// calling thread that runs a loop (Aguarda, EsperaNoLaco, the waits behind them) ends as at its
+// deadline and raises it to its caller once its loop returned. False outside every such wait, or
+// when that wait already raises an earlier one.
+bool EntregaExcecaoAEspera(std::exception_ptr pExcecao);
 
 // What a wait begun now on the calling thread ends by at once, starting nothing: Cancelada while
 // the thread's waits are cancelled, Interrompida once a wait it is in reached its deadline.

@@ -6,6 +6,7 @@
 #include "app/widgets/LarguraEntradas.h"
 #include "db/ClientDataSet.h"
 #include "db/Conexao.h"
+#include "db/OutraEstacao.h"
 #include "ui/ConfirmaEdicao.h"
 #include "ui/DBGridZEP.h"
 #include "ui/DatePicker.h"
@@ -497,7 +498,7 @@ bool TfrmAtualizaDados::ExecutaSelecao(const TSelecao& Selecao, QLineEdit* pEdit
     if (!sel.Execute())
       return false;
   } catch (const std::exception& e) {
-    MensagemDlg(QString::fromUtf8(e.what()), mtError, mbOK);
+    MensagemDlg(MensagemExcecao(e), mtError, mbOK);
     return false;
   }
   pEdit->setText(sel.Selecionados());

@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -324,8 +325,10 @@ void TfrmAtualizaDados::AtualizaNotaClick()
   const std::optional<TFiltroBusca> f = FiltroDasNotasListadas();
   if (!f || !IniciaLog())
     return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
   {
+    // The busy pointer goes with the run, however it ends (an error it lets out too).
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto Cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     const TEmExecucao emExecucao(bPvExecutando, this);
     if (f->Tipo == tiServicos) {
       execucaoPv.ExecutaServicos(NotasServico(*pPvNotas, {iAtual}));
@@ -334,7 +337,6 @@ void TfrmAtualizaDados::AtualizaNotaClick()
       execucaoPv.ExecutaNotas(*pPvNotas, iAtual, iAtual);
     }
   }
-  QApplication::restoreOverrideCursor();
   if (f->Tipo != tiServicos)
     btnExecutar->setEnabled(false);
   ConcluiExecucao();

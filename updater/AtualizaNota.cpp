@@ -57,13 +57,11 @@ private:
 };
 
 // What the run log says of a failure; a row another workstation holds reads as such.
-QString MensagemExcecao(const std::exception& e)
+QString MensagemFalha(const std::exception& e)
 {
-  if (auto* p = dynamic_cast<const EDatabaseError*>(&e))
-    return MensagemErroBanco(p->Mensagem());
   if (auto* p = dynamic_cast<const EFalhaNota*>(&e))
     return MensagemErroBanco(p->Mensagem());
-  return QString::fromUtf8(e.what());
+  return MensagemExcecao(e);
 }
 
 } // namespace
@@ -294,7 +292,7 @@ bool TAtualizaNota::AtualizaNota(TNotaFiscalEletronica& Nota)
     trPv.Desfaz();
     // Prepared again by the next invoice: what failed may be a table that changed meanwhile.
     LiberaComandos();
-    const QString sErro = QStringLiteral("Erro na atualização das notas: ") + MensagemExcecao(e);
+    const QString sErro = QStringLiteral("Erro na atualização das notas: ") + MensagemFalha(e);
     logPv.Adiciona((nota ? PrefixoLinha(*nota, sChave) : sPrefixoNotaNaoEncontrada + sChave) +
                    QStringLiteral(" NOK. ") + sErro);
     if (AoErro)

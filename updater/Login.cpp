@@ -307,7 +307,7 @@ bool TfrmLogin::LogaFederado()
     Recusa(e.Mensagem, mtError);
     return false;
   } catch (const std::exception& e) {
-    Recusa(QString::fromUtf8(e.what()), mtError);
+    Recusa(MensagemExcecao(e), mtError);
     return false;
   }
   // The user confirms the date; the user fields stay hidden.
@@ -327,7 +327,7 @@ void TfrmLogin::Entra()
   try {
     btnOkClick();
   } catch (const std::exception& e) {
-    Recusa(QString::fromUtf8(e.what()), mtError);
+    Recusa(MensagemExcecao(e), mtError);
     ModalResult = mrNone;
   }
 }

@@ -18,6 +18,7 @@
 #include "db/Conexao.h"
 #include "db/EscritaApartada.h"
 #include "db/ObjetosPrograma.h"
+#include "db/OutraEstacao.h"
 #include "db/SQLDataSetTrov.h"
 #include "db/SinalFirebird.h"
 #include "fiscal/nfe200/RegistroLeitoresNFe.h"
@@ -357,7 +358,7 @@ bool TfrmMenu::EfetuaLogin(const QString& Usuario, const QString& Senha, const Q
                               .arg(iUsuarioAtual));
       sds->ExecSQL();
     } catch (const std::exception& e) {
-      MensagemDlg(QString::fromUtf8(e.what()), mtError, mbOK);
+      MensagemDlg(MensagemExcecao(e), mtError, mbOK);
     }
     // The keyboard goes back where it was.
     activateWindow();
@@ -630,7 +631,7 @@ void TfrmMenu::ExecutaProcessoAgendado(const QString& Menu)
         agenda->reserva->Comita();
     }
   } catch (const std::exception& e) {
-    MensagemDlg(QString::fromUtf8(e.what()), mtError, mbOK);
+    MensagemDlg(MensagemExcecao(e), mtError, mbOK);
   }
   const bool bSucesso = bExecutou && (!servico || servico->Erros() == 0);
   iPvCodigoSaida = bSucesso ? csSucesso : csAgendamento;

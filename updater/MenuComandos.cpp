@@ -7,9 +7,11 @@
 #include "updater/Sobre.h"
 
 #include "app/Aplicacao.h"
+#include "app/Dialogos.h"
 #include "app/LeituraArquivo.h"
 #include "db/ClientDataSet.h"
 #include "db/Conexao.h"
+#include "db/OutraEstacao.h"
 #include "db/SQLDataSetTrov.h"
 #include "modules/geral/Geral.h"
 
@@ -22,6 +24,22 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStatusTipEvent>
+
+namespace {
+
+// The dealership's data loaded with its messages shown; an error the database raises meanwhile is
+// a failure too, told in its words.
+bool CarregaRevenda(TAplicacao& apl)
+{
+  try {
+    return apl.BuscaDadosRevenda(true);
+  } catch (const std::exception& e) {
+    MensagemDlg(MensagemExcecao(e), mtError, mbOK);
+    return false;
+  }
+}
+
+} // namespace
 
 void TfrmMenu::TrocaAmbiente()
 {
@@ -49,14 +67,14 @@ void TfrmMenu::TrocaAmbiente()
   apl.SetRevenda(dlg.NovaRevenda);
   // The dialog's preparations (session row, cashier, salesman, department) are kept only with
   // the new dealership loaded; otherwise they are undone and the previous environment comes back.
-  const bool bCarregada = apl.BuscaDadosRevenda(true);
+  const bool bCarregada = CarregaRevenda(apl);
   if (!bCarregada)
     dlg.DesfazTroca();
   if (!bCarregada || !dlg.ConfirmaTroca()) {
     apl.SetDataProcessamento(dAnterior);
     apl.SetEmpresa(iEmpresaAnterior);
     apl.SetRevenda(iRevendaAnterior);
-    apl.BuscaDadosRevenda(true);
+    CarregaRevenda(apl);
     return;
   }
   // Its answer was given: the working form goes without a second question.
@@ -78,7 +96,7 @@ void TfrmMenu::TrocaAmbiente()
       apl.SetVendedorUsuario(sds->FieldByName(QStringLiteral("VENDEDOR"))->AsInteger());
     sds->Close();
   } catch (const std::exception& e) {
-    MensagemDlg(QString::fromUtf8(e.what()), mtError, mbOK);
+    MensagemDlg(MensagemExcecao(e), mtError, mbOK);
   }
   AbreAtualizaDados();
 }

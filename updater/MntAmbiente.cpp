@@ -5,6 +5,7 @@
 #include "app/widgets/LarguraEntradas.h"
 #include "db/ClientDataSet.h"
 #include "db/Conexao.h"
+#include "db/OutraEstacao.h"
 #include "db/SQLDataSetTrov.h"
 #include "modules/geral/Geral.h"
 #include "modules/geral/NomeRevenda.h"
@@ -35,6 +36,12 @@ void Reabre(TClientDataSet* cds)
 {
   cds->Close();
   cds->Open();
+}
+
+// The switch refused before anything was kept, and why.
+void AvisaTrocaNaoRealizada(const QString& sMotivo)
+{
+  MensagemDlg(QStringLiteral("Troca de ambiente não realizada: ") + sMotivo, mtError, mbOK);
 }
 
 } // namespace
@@ -101,7 +108,7 @@ void TfrmMntAmbiente::showEvent(QShowEvent* pEvento)
     try {
       FormShow();
     } catch (const std::exception& e) {
-      MensagemDlg(QString::fromUtf8(e.what()), mtError, mbOK);
+      MensagemDlg(MensagemExcecao(e), mtError, mbOK);
     }
   }
   // The keyboard starts on the first field; Enter still confirms (OK is the default button).
@@ -184,6 +191,19 @@ bool TfrmMntAmbiente::EmpresaRevendaItem(const QString& sItem, int& iEmpresa, in
 
 void TfrmMntAmbiente::btnOkClick()
 {
+  // An error a check or a preparation raises (the database gone) refuses the switch in the
+  // database's words and the dialog stays as it was filled, nothing prepared, for another try or
+  // Cancelar.
+  try {
+    ConfirmaAmbiente();
+  } catch (const std::exception& e) {
+    DesfazTroca();
+    AvisaTrocaNaoRealizada(MensagemExcecao(e));
+  }
+}
+
+void TfrmMntAmbiente::ConfirmaAmbiente()
+{
   if (!ConfirmaEdicao(this))
     return;
   int iEmpresa = 0;
@@ -227,25 +247,18 @@ void TfrmMntAmbiente::btnOkClick()
 
   // The preparations wait, in one transaction, for the caller to load the new dealership.
   if (!con.IniciaTransacao()) {
-    MensagemDlg(QStringLiteral("Troca de ambiente não realizada: ") + con.GetMensagemErro(), mtError, mbOK);
+    AvisaTrocaNaoRealizada(con.GetMensagemErro());
     reject();
     return;
   }
   usuarioAnteriorPv = TUsuarioAnterior{apl.CaixaUsuarioRevenda(), apl.VendedorUsuario(), apl.DepartamentoUsuario()};
-  try {
-    PreparaUsuario(iEmpresa, iRevenda);
-    // The session row follows the user; a failure is recorded by the connection and the switch
-    // goes on.
-    con.ExecutaDML(QStringLiteral("update GER_SESSAO_USUARIO    set EMPRESA = %1,        REVENDA = %2 where ID = %3")
-                       .arg(iEmpresa)
-                       .arg(iRevenda)
-                       .arg(qint64(con.RetornaIDSessaoUsuario())));
-  } catch (const std::exception& e) {
-    DesfazTroca();
-    MensagemDlg(QString::fromUtf8(e.what()), mtError, mbOK);
-    reject();
-    return;
-  }
+  PreparaUsuario(iEmpresa, iRevenda);
+  // The session row follows the user; a failure is recorded by the connection and the switch goes
+  // on.
+  con.ExecutaDML(QStringLiteral("update GER_SESSAO_USUARIO    set EMPRESA = %1,        REVENDA = %2 where ID = %3")
+                     .arg(iEmpresa)
+                     .arg(iRevenda)
+                     .arg(qint64(con.RetornaIDSessaoUsuario())));
   NovaData = dtpData->Date();
   NovaEmpresa = iEmpresa;
   NovaRevenda = iRevenda;

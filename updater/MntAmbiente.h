@@ -50,7 +50,8 @@ public:
 
   // Fills the dialog (done when it is shown).
   void FormShow();
-  // The checks and preparations of OK; the dialog closes with OK or as cancelled.
+  // The checks and preparations of OK; the dialog closes with OK or as cancelled. An error one
+  // raises (the database gone) is told, nothing prepared, and the dialog stays open.
   void btnOkClick();
   // Commits the preparations of OK; false, with the message, when the database refuses them
   // (they are undone then).
@@ -65,6 +66,8 @@ protected:
   void showEvent(QShowEvent* pEvento) override;
 
 private:
+  // btnOkClick, which lets out what a check or a preparation raises.
+  void ConfirmaAmbiente();
   void PreparaUsuario(int iEmpresa, int iRevenda);
 
   // The user's values before OK changed them; set while the preparations await the caller.

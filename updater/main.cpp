@@ -1,7 +1,8 @@
-// Program entry: the platform application, the dialogs (on screen, or logged in the unattended
-// run), the main window's start-up, the message loop. The exit code tells how the program ended
-// (TCodigoSaida).
+// Program entry: the platform application (with its net for the exceptions of events), the dialogs
+// (on screen, or logged in the unattended run), the main window's start-up, the message loop. The
+// exit code tells how the program ended (TCodigoSaida).
 
+#include "updater/AplicacaoQt.h"
 #include "updater/LinhaComando.h"
 #include "updater/Menu.h"
 #include "updater/MenuDesassistido.h"
@@ -30,7 +31,9 @@ int main(int argc, char** argv)
 {
   AjustaHeapDoPrograma();
   TrataLimiteDeArquivo();
-  QApplication app(argc, argv);
+  // An exception an event's handler lets out is told to the user and the program goes on; during a
+  // wait it reaches the wait's caller (AplicacaoQt.h).
+  TAplicacaoQt app(argc, argv);
   // The standard dialogs (saving the log, printing) in Portuguese.
   InstalaTraducoesQt(&app);
   const QStringList lParametros = QApplication::arguments().mid(1);

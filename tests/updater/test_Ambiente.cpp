@@ -413,6 +413,54 @@ TEST_F(Ambiente, JanelaDeTrabalhoFicaAteATrocaSerFeita)
   EXPECT_EQ(Apl().Revenda(), 1);
 }
 
+// OK while the database fails a statement of its checks or preparations (a column they read is
+// gone, as any statement fails when the server went): the switch is refused in Portuguese with the
+// database's words, the dialog stays open as it was filled, nothing prepared (no transaction, the
+// user's cashier, salesman and department and the session row as they were); Cancelar then closes
+// it. Each case breaks a step earlier than the one before, the columns staying dropped.
+TEST_F(Ambiente, ErroDoBancoNoOkFicaNoDialogo)
+{
+  const struct
+  {
+    const char* sPasso;
+    const char* sQuebra;
+    const char* sColuna;
+  } Casos[] = {
+      {"the user's salesman", "alter table FAT_VENDEDOR drop DEPARTAMENTO", "DEPARTAMENTO"},
+      {"the stock recount", "alter table GER_SESSAO_USUARIO drop ACERTA_ESTOQUE", "ACERTA_ESTOQUE"},
+  };
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(c.sPasso);
+    Programa.Banco().Executa({QString::fromLatin1(c.sQuebra)});
+    Dialogos.Mensagens.clear();
+    Apl().SetCaixaUsuarioRevenda(3);
+    Apl().SetVendedorUsuario(11);
+    Apl().SetDepartamentoUsuario(12);
+    auto dlg = Dialogo();
+    dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get(), iEsperaTeste));
+    Escolhe(*dlg, "[1.2]");
+    ComandoPorClique(dlg->btnOk);
+    ASSERT_EQ(Dialogos.Mensagens.size(), 1);
+    EXPECT_EQ(Dialogos.Mensagens.last().Tipo, mtError);
+    EXPECT_TRUE(UltimaMensagem().startsWith("Troca de ambiente não realizada: ")) << UltimaMensagem().toStdString();
+    EXPECT_TRUE(UltimaMensagem().contains(QString::fromLatin1(c.sColuna))) << UltimaMensagem().toStdString();
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(dlg->result(), 0);
+    EXPECT_TRUE(dlg->cbxRevenda->currentText().startsWith("[1.2]"));
+    EXPECT_EQ(dlg->NovaRevenda, 0);
+    EXPECT_FALSE(Janela->ConexaoPrograma()->EmTransacao());
+    EXPECT_EQ(Apl().CaixaUsuarioRevenda(), 3);
+    EXPECT_EQ(Apl().VendedorUsuario(), 11);
+    EXPECT_EQ(Apl().DepartamentoUsuario(), 12);
+    EXPECT_EQ(Sessao(), (QVariantList{1, 1}));
+    ComandoPorClique(dlg->btnCancelar);
+    EXPECT_EQ(dlg->result(), QDialog::Rejected);
+    EXPECT_FALSE(dlg->isVisible());
+  }
+  EXPECT_EQ(Apl().Revenda(), 1);
+}
+
 // A dealership whose data cannot be loaded puts the previous environment back.
 TEST_F(Ambiente, RevendaQueNaoCarregaVoltaAoAmbienteAnterior)
 {
