@@ -8,6 +8,7 @@
 // server's error page) is shown as written.
 
 #include "app/widgets/DialogoQt.h"
+#include "tests/app/CaixaDeMensagemTeste.h"
 #include "tests/support/ComandoJanela.h"
 #include "tests/support/RespostaModal.h"
 #include "tests/support/Tela.h"
@@ -15,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QInputDialog>
@@ -166,17 +166,11 @@ TEST(DialogoNaTela, TextoMaisAltoQueATela)
   TServicoDialogoQt Servico;
   QString sMensagem;
   RespondeModal([&](QWidget* w) {
-    auto* pBox = qobject_cast<QMessageBox*>(w);
-    ASSERT_NE(pBox, nullptr);
-    ProcessaPostados();
-    auto* pRotulo = pBox->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    QLabel* pRotulo = RotuloDaCaixaNaTela(w);
     ASSERT_NE(pRotulo, nullptr);
-    EXPECT_TRUE(DentroDaTela(pBox));
-    for (QAbstractButton* pBotao : pBox->buttons())
-      EXPECT_TRUE(AoAlcance(pBotao));
     EXPECT_TRUE(TodoAoAlcance(pRotulo));
     sMensagem = pRotulo->text();
-    ComandoPorClique(pBox->buttons().constFirst());
+    ComandoPorClique(qobject_cast<QMessageBox*>(w)->buttons().constFirst());
   });
   EXPECT_EQ(Servico.Mensagem(PedidoMensagemDlg(sErro, mtError, mbOK)), mrOk);
   EXPECT_EQ(QString(sMensagem).remove(QChar(0x200B)), sErro);
@@ -214,12 +208,7 @@ TEST(DialogoNaTela, TextoComoMarcacaoMostradoComoEscrito)
     ASSERT_NE(pBox, nullptr);
     auto* pRotulo = pBox->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
     ASSERT_NE(pRotulo, nullptr);
-    // Selected whole and copied, as the user copies what he reads.
-    QGuiApplication::clipboard()->clear();
-    pRotulo->setFocus();
-    QTest::keyClick(pRotulo, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(pRotulo, Qt::Key_C, Qt::ControlModifier);
-    sCopiado = QGuiApplication::clipboard()->text();
+    sCopiado = CopiaDoRotulo(pRotulo);
     ComandoPorClique(pBox->buttons().constFirst());
   });
   Servico.Mensagem(PedidoMensagemDlg(sPagina, mtError, mbOK));

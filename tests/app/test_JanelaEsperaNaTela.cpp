@@ -6,6 +6,7 @@
 #include "app/GravacaoArquivo.h"
 #include "app/widgets/DialogoQt.h"
 #include "app/widgets/JanelaEspera.h"
+#include "tests/app/CaixaDeMensagemTeste.h"
 #include "tests/support/ComandoJanela.h"
 #include "tests/support/Espera.h"
 #include "tests/support/RespostaModal.h"
@@ -15,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHelpEvent>
@@ -131,23 +131,12 @@ TEST(JanelaEsperaNaTela, NomeLongoNaEsperaENaMensagemQueSegue)
   TServicoDialogoQt Servico;
   QString sTexto, sCopiado;
   RespondeModal([&](QWidget* w) {
-    auto* pBox = qobject_cast<QMessageBox*>(w);
-    ASSERT_NE(pBox, nullptr);
-    ProcessaPostados();
-    auto* pRotulo = pBox->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    QLabel* pRotulo = RotuloDaCaixaNaTela(w);
     ASSERT_NE(pRotulo, nullptr);
-    EXPECT_TRUE(DentroDaTela(pBox));
-    for (QAbstractButton* pBotao : pBox->buttons())
-      EXPECT_TRUE(AoAlcance(pBotao));
     EXPECT_TRUE(MostraTudoSelecionavel(pRotulo));
     sTexto = pRotulo->text();
-    // Selected whole and copied, as the user copies it.
-    QGuiApplication::clipboard()->clear();
-    pRotulo->setFocus();
-    QTest::keyClick(pRotulo, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(pRotulo, Qt::Key_C, Qt::ControlModifier);
-    sCopiado = QGuiApplication::clipboard()->text();
-    pBox->buttons().constFirst()->click();
+    sCopiado = CopiaDoRotulo(pRotulo);
+    qobject_cast<QMessageBox*>(w)->buttons().constFirst()->click();
   });
   Servico.Mensagem(PedidoMensagemDlg(sErro, mtError, mbOK));
   // Every character the message has, and none it has not but invisible breaks.
