@@ -4,6 +4,7 @@
 
 #include "network/Esperas.h"
 #include "tests/network/ServidorEmFluxo.h"
+#include "tests/support/Espera.h"
 #include "tests/support/RelogioDaJanela.h"
 #include "tests/support/TempoMedido.h"
 
@@ -23,6 +24,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -76,6 +78,20 @@ public:
   }
   TProcessadorDisputado(const TProcessadorDisputado&) = delete;
   TProcessadorDisputado& operator=(const TProcessadorDisputado&) = delete;
+
+  // The processor time the busy threads spent so far, all told, s, by their own clocks (not the
+  // kernel's schedstat counts a measured time reads).
+  double TrabalhoDasOcupadas()
+  {
+    double dSegundos = 0;
+    for (std::thread& Ocupada : lPvOcupadas) {
+      clockid_t Relogio;
+      timespec ts{};
+      if (pthread_getcpuclockid(Ocupada.native_handle(), &Relogio) == 0 && clock_gettime(Relogio, &ts) == 0)
+        dSegundos += double(ts.tv_sec) + ts.tv_nsec / 1e9;
+    }
+    return dSegundos;
+  }
 
 private:
   cpu_set_t PvAntes;
@@ -178,15 +194,22 @@ TEST(TempoMedido, EsperaPorProcessadorDescontadaAtrasoProprioNao)
   }
 }
 
-// The threads of a path wait for a processor at the same time: named in the path, the three busy
-// threads beside a sleep of 1 s past a bound of 450 ms wait twice as long as it lasts, all told,
-// and the discount stays below the time less their work, so the late end still fails the bound.
+// The threads of a path wait for a processor at the same time: named in the path, three busy
+// threads on one processor beside a sleep past a bound of 450 ms wait twice as long as it lasts,
+// all told, and the discount stays below the time less their work, so the late end still fails
+// the bound. The sleep lasts until they did 1.45 s of work between them, by their own clocks: about
+// 1.45 s on an idle machine, longer where other programs take their processor too (which they then
+// wait for indeed), so the work the discount must leave whole is there however loaded the machine.
 TEST(TempoMedido, DescontoNuncaAlemDoTempoMenosOTrabalho)
 {
   const int iLimite = 450;
-  const TProcessadorDisputado Disputa(3);
+  TProcessadorDisputado Disputa(3);
+  const double dTrabalho = Disputa.TrabalhoDasOcupadas() + (iLimite + 1000) / 1000.0;
   const TTempoMedido Tempo(TCaminhoDoFim().Threads(TProcessadorDisputado::baNomeDasOcupadas));
-  QThread::msleep(iLimite + 1000);
+  const QDeadlineTimer Teto(iEsperaTeste);
+  while (Disputa.TrabalhoDasOcupadas() < dTrabalho && !Teto.hasExpired())
+    QThread::msleep(10);
+  ASSERT_FALSE(Teto.hasExpired()) << "the busy threads never did the work";
   EXPECT_GE(Tempo.SemFila(), iLimite) << "a late end passed the bound (" << Tempo.Ms() << " ms, " << Tempo.FilaMs()
                                       << " of them discounted)";
 }
