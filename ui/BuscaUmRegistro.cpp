@@ -2,6 +2,7 @@
 
 #include "app/Aplicacao.h"
 #include "app/Dialogos.h"
+#include "app/widgets/LarguraEntradas.h"
 #include "db/Conexao.h"
 #include "ui/FindRegistro.h"
 
@@ -364,6 +365,8 @@ void TfrmBuscaUmRegistro::showEvent(QShowEvent* pEvento)
   cxgrdDetalhe->SetDataSet(cdsConsDetalhe);
   if (cdsConsRegistro->Active())
     cdsConsRegistro->First();
+  // Its size is a larger screen's: on a smaller one it keeps inside, its buttons within reach.
+  CabeNaTela(this);
 }
 
 bool TfrmBuscaUmRegistro::eventFilter(QObject* pObjeto, QEvent* pEvento)

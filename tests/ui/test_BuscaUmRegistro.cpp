@@ -1,5 +1,6 @@
 #include "tests/support/ConexaoTeste.h"
 #include "tests/support/DialogoRoteirizado.h"
+#include "tests/support/Tela.h"
 #include "tests/ui/FixtureUI.h"
 
 #include "ui/BuscaUmRegistro.h"
@@ -73,6 +74,23 @@ struct BuscaUm : ::testing::Test
     return l;
   }
 };
+
+// The dialog, 623 pixels high as drawn, opens inside its screen, its buttons within reach: on the
+// suite's screen of 1366 by 768 and on one of 800 by 600.
+TEST_F(BuscaUm, DialogStaysInsideItsScreen)
+{
+  for (const bool bEscolha : {false, true}) {
+    SCOPED_TRACE(bEscolha ? "with the chosen rows' grid" : "the list alone");
+    TfrmBuscaUmRegistro dlg;
+    Prepara(dlg, false);
+    dlg.EscolhaSelecao = bEscolha;
+    Mostra(dlg, [&] {
+      EXPECT_TRUE(DentroDaTela(&dlg));
+      EXPECT_TRUE(AoAlcance(dlg.btnOk));
+      EXPECT_TRUE(AoAlcance(dlg.btnCancel));
+    });
+  }
+}
 
 TEST_F(BuscaUm, SearchBoxRunsAPrefixSearchWithTheTextBoundAndItsWildcardsTakenLiterally)
 {
