@@ -138,5 +138,9 @@ falhas=$(printf '%s' "$resultado" | grep -c '^FALHOU' || true)
 total=$(($# * vezes))
 echo "carga: $falhas de $total execuções falharam ($build, $TZ, $copias ao mesmo tempo, $ocupados ocupados," \
   "carga média de 1 min até $(cat "$logs/carga_maior"), $(($(date +%s) - inicio)) s)"
+# The busy loops and the load's sampler end before its folder goes (the sampler would write there).
+kill "${cargas[@]}" 2>/dev/null
+wait "${cargas[@]}" 2>/dev/null || true
+cargas=()
 [ "$falhas" -eq 0 ] && rm -rf "$logs"
 [ "$falhas" -eq 0 ]
