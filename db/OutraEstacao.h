@@ -4,7 +4,7 @@
 // by the database's own message; any other error is its own message. Every place that shows the
 // user a database error of a write (the run log, the reconcile question, the sign-in, a stored
 // schedule) reads it here, so a lock reads as a lock wherever it is met; a statement the program's
-// stop cut reads as the stop.
+// stop cut, or whose connection it closed, reads as the stop.
 
 #include <QString>
 

@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 
 #include <algorithm>
+#include <csignal>
 #include <mutex>
 #include <vector>
 
@@ -30,25 +31,37 @@ TAnexos& Anexos()
 }
 
 // Called with the list's lock held: an attachment's close waits for it, never the reverse, and a
-// cut and a change of what the attachment takes are told to the client one after the other.
-void Cancela(isc_db_handle hAnexo, const int iComo)
+// cut and a change of what the attachment takes are told to the client one after the other. False
+// when the attachment runs nothing ("nothing to cancel").
+bool Cancela(isc_db_handle hAnexo, const int iComo)
 {
   ISC_STATUS_ARRAY aStatus = {};
-  // "Nothing to cancel" for an attachment running nothing.
   fb_cancel_operation(aStatus, &hAnexo, ISC_USHORT(iComo));
+  return !(aStatus[0] == 1 && aStatus[1] == isc_nothing_to_cancel);
 }
 
-void CortaAnexos()
+void CortaAnexos(TCorteDoFim Corte)
 {
   const std::lock_guard<std::mutex> Guarda(Anexos().Trava);
   for (const isc_db_handle hAnexo : Anexos().vAnexos)
-    Cancela(hAnexo, fb_cancel_raise);
+    if (Cancela(hAnexo, fb_cancel_raise) && Corte == TCorteDoFim::Conexao)
+      Cancela(hAnexo, fb_cancel_abort);
+}
+
+// The signals the program's starter left ignored, which the client took at its first attachment:
+// ignored again.
+void DevolveSinaisIgnorados()
+{
+  for (const int iSinal : {SIGINT, SIGTERM})
+    if (SinalIgnoradoNoInicio(iSinal))
+      signal(iSinal, SIG_IGN);
 }
 
 } // namespace
 
-void DeixaSinaisAoPrograma()
+void InstalaEncerramentoDoPrograma(std::function<void(int iSinal)> fPedido)
 {
+  InstalaEncerramentoPorSinal(std::move(fPedido));
   static std::once_flag Feito;
   std::call_once(Feito, [] {
     ISC_STATUS_ARRAY aStatus = {};
@@ -60,6 +73,7 @@ void DeixaSinaisAoPrograma()
 void AnexoAberto(const QSqlDatabase& db)
 {
   if (const isc_db_handle hAnexo = HandleAnexoFirebird(db)) {
+    DevolveSinaisIgnorados();
     const std::lock_guard<std::mutex> Guarda(Anexos().Trava);
     Anexos().vAnexos.push_back(hAnexo);
   }

@@ -4,28 +4,50 @@
 #include "db/OutraEstacao.h"
 #include "network/Esperas.h"
 
+#include <QEvent>
 #include <QThread>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cxxabi.h>
+#include <memory>
 #include <new>
+#include <stdexcept>
+#include <string_view>
+#include <typeinfo>
 
 namespace {
 
-// The user's words for an exception of an event: those of MensagemExcecao, or words of our own for
-// what is no std::exception.
+// Whether e is one of the standard library's own errors (its words English, a container's index or
+// a conversion's): of a type of the library's, but the plain runtime error the program raises with
+// words of its own.
+bool ErroDaBibliotecaPadrao(const std::exception& e)
+{
+  if (typeid(e) == typeid(std::runtime_error))
+    return false;
+  int iStatus = -1;
+  const std::unique_ptr<char, decltype(&std::free)> pNome(
+      abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &iStatus), &std::free);
+  return iStatus == 0 && std::string_view(pNome.get()).starts_with("std::");
+}
+
+// The user's words for an exception of an event: those of MensagemExcecao, the standard library's
+// after the program's own, or the program's own for what is no std::exception.
 QString TextoExcecaoDeEvento(std::exception_ptr pExcecao)
 {
+  const QString sInesperado = QStringLiteral("Ocorreu um erro inesperado e a operação não foi concluída.");
   QString sTexto;
   try {
     std::rethrow_exception(pExcecao);
   } catch (const std::bad_alloc&) {
     return QStringLiteral("Memória insuficiente para concluir a operação.");
   } catch (const std::exception& e) {
-    sTexto = MensagemExcecao(e);
+    sTexto = MensagemExcecao(e).trimmed();
+    if (!sTexto.isEmpty() && ErroDaBibliotecaPadrao(e))
+      return sInesperado + QStringLiteral(" Detalhe: ") + sTexto;
   } catch (...) {
   }
-  return sTexto.trimmed().isEmpty() ? QStringLiteral("Erro inesperado.") : sTexto;
+  return sTexto.isEmpty() ? sInesperado : sTexto;
 }
 
 } // namespace
@@ -43,6 +65,8 @@ bool TAplicacaoQt::notify(QObject* pReceptor, QEvent* pEvento)
   } catch (...) {
     pExcecao = std::current_exception();
   }
+  // What the handler was deciding is not done: a close is refused, the window stays.
+  pEvento->ignore();
   TrataExcecao(std::move(pExcecao));
   return false;
 }

@@ -132,7 +132,9 @@ void TExecucaoAtualizacao::Conclui(int iTotal)
 
 bool TExecucaoAtualizacao::ParaAntesDaProxima(int iTotal)
 {
-  // Asked by the user (Esc), or by the program's end (SIGTERM).
+  // Asked by the user (Esc), or by the program's end (SIGTERM): a stop the window's loop has not
+  // read yet (no loop ran since the last invoice) is read now.
+  LeSinalNaJanela();
   const bool bEncerramento = SinalDeEncerramento() != 0;
   if (!bPvInterromper && !bEncerramento)
     return false;

@@ -27,9 +27,10 @@
 #include "modules/funcoes/FuncoesGerais.h"
 #include "modules/funcoes/soap/BindingsSoap.h"
 #include "modules/geral/Geral.h"
-#include "modules/geralbd/GeralBD.h"
 #include "modules/geral/correio/Correio.h"
+#include "modules/geralbd/GeralBD.h"
 #include "modules/relatorios/RelatoriosOrvane.h"
+#include "network/EncerramentoPorSinal.h"
 #include "ui/CodificacaoAnsi.h"
 #include "ui/GeometriaJanela.h"
 #include "ui/VariaveisComponentes.h"
@@ -188,12 +189,20 @@ bool TfrmMenu::Encerra(TCodigoSaida Codigo)
 
 bool TfrmMenu::FalhaNoInicio(TCodigoSaida Codigo, const std::exception& e)
 {
+  if (Parado())
+    return Encerra(Codigo);
   // A database's error is the connection's failure, told in the start-up's words (its own after
-  // them, or the stop's for a statement a stop cut); another error in its own words.
+  // them); another error in its own words.
   const auto* pErroBanco = dynamic_cast<const EDatabaseError*>(&e);
   MensagemDlg(pErroBanco ? MensagemErroConexao(MensagemErroBanco(pErroBanco->Mensagem())) : QString::fromUtf8(e.what()),
               mtError, mbOK);
   return Encerra(Codigo);
+}
+
+bool TfrmMenu::Parado()
+{
+  LeSinalNaJanela();
+  return SinalDeEncerramento() != 0;
 }
 
 // ---- start-up --------------------------------------------------------------------------------------
@@ -271,11 +280,11 @@ bool TfrmMenu::CriaModulosEConfereConexao(TCodigoSaida& Etapa)
   // The shared components take the database kind that the connection check finds.
   VariaveisComponentes = pPvVariaveis.get();
   Etapa = csBancoDados;
-  if (!pPvGeral->ConexaoOK())
+  if (!pPvGeral->ConexaoOK() || Parado())
     return Encerra(csBancoDados);
   pPvGeralBD->PreparaCampos();
   // The database version check also loads the federated sign-in settings the sign-in reads.
-  if (!apl.VersaoBDValida())
+  if (Parado() || !apl.VersaoBDValida() || Parado())
     return Encerra(csBancoDados);
   return true;
 }
@@ -295,8 +304,8 @@ bool TfrmMenu::FormShow()
     return EntraEMostra();
   } catch (const std::exception& e) {
     return FalhaNoInicio(pPvAplicacao->LoginUsuario().isEmpty() ? csLogin
-                         : ProcessoLoginAutomatico.isEmpty()     ? csBancoDados
-                                                                 : csAgendamento,
+                         : ProcessoLoginAutomatico.isEmpty()    ? csBancoDados
+                                                                : csAgendamento,
                          e);
   }
 }
@@ -321,6 +330,8 @@ bool TfrmMenu::EntraEMostra()
     GuardaGeometriaAoFechar(this, sChaveGeometria);
   }
   ConfiguraTimerMensagens();
+  if (Parado())
+    return false;
 
   if (!sw.sMenu.isEmpty()) {
     if (!ProcessoLoginAutomatico.isEmpty())
@@ -335,6 +346,8 @@ bool TfrmMenu::EfetuaLogin(const QString& Usuario, const QString& Senha, const Q
 {
   if (VerificaNovaVersao())
     return Encerra(csSucesso);
+  if (Parado())
+    return Encerra(csLogin);
   TAplicacao& apl = *pPvAplicacao;
   const QString sLoginAtual = apl.LoginUsuario();
   const int iUsuarioAtual = apl.Usuario();
@@ -349,7 +362,7 @@ bool TfrmMenu::EfetuaLogin(const QString& Usuario, const QString& Senha, const Q
   if (!pPvLogin->LogaUsuario(Usuario, Senha, Empresa, Revenda, QString(), QString())) {
     // Signing in again, cancelled or refused while the session still holds its user: that
     // session goes on, at this workstation again (an attempt clears the user's address first).
-    if (sLoginAtual.isEmpty() || apl.LoginUsuario() != sLoginAtual || apl.Usuario() != iUsuarioAtual)
+    if (Parado() || sLoginAtual.isEmpty() || apl.LoginUsuario() != sLoginAtual || apl.Usuario() != iUsuarioAtual)
       return Encerra(csLogin);
     try {
       TSQLDataSetTrov* sds = pPvGeral->SdsTrov(QStringLiteral("sdsAAux"));
@@ -372,11 +385,17 @@ bool TfrmMenu::EfetuaLogin(const QString& Usuario, const QString& Senha, const Q
       (apl.Usuario() != iUsuarioAtual || apl.Empresa() != iEmpresaAtual || apl.Revenda() != iRevendaAtual)) {
     FechaJanelasRespondidas(frmAtualiza);
   }
+  if (Parado())
+    return Encerra(csLogin);
   AvisaObjetosFaltantes();
   PreenchePaineis();
+  if (Parado())
+    return Encerra(csLogin);
   ConstroiMenuPrincipal();
   AbreAtualizaDados();
   ConfiguraTimerMensagens();
+  if (Parado())
+    return Encerra(csLogin);
   return true;
 }
 
@@ -387,6 +406,9 @@ void TfrmMenu::AvisaObjetosFaltantes()
   try {
     sMensagem = ObjetosFaltantesNaConexao(*pPvConexao);
   } catch (const EDatabaseError& e) {
+    // A read the stop cut is the stop's, not the catalogue's failure.
+    if (Parado())
+      return;
     sMensagem = e.Mensagem();
   }
   if (!sMensagem.isEmpty())
@@ -588,7 +610,8 @@ void TfrmMenu::ExecutaProcessoAgendado(const QString& Menu)
     // before its form opens to its end and works from the row as read through that hold; while
     // another run holds it, this one stops here.
     const std::optional<TAgendaReservada> agenda = ReservaAgendamento(Menu.toInt(), ProcessoLoginAutomatico.toInt());
-    if (agenda) {
+    // A stop that came meanwhile: the run does not begin, and the schedule is let go as it was.
+    if (agenda && !Parado()) {
       const QVariantHash& linha = agenda->linha;
       const auto texto = [&linha](const char* sCampo) { return linha.value(QString::fromLatin1(sCampo)).toString(); };
       const int iMenu = linha.value(QStringLiteral("MENU")).toInt();

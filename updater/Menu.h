@@ -181,8 +181,12 @@ protected:
 private:
   bool Encerra(TCodigoSaida Codigo);
   // An error a start-up step raised ends the program as that step's failure (Codigo), told: never
-  // by leaving start-up. False.
+  // by leaving start-up; one that came with a stop (a statement the stop cut) ends it as the stop,
+  // the step's failure untold. False.
   bool FalhaNoInicio(TCodigoSaida Codigo, const std::exception& e);
+  // Whether a stop came: read now on the window's thread (told as any stop), so that the start-up
+  // ends at the step it reached.
+  static bool Parado();
   // FormCreate past the connection's set-up: the data modules, the connection check, the fields.
   // Etapa: the failure an error raised now would be.
   bool CriaModulosEConfereConexao(TCodigoSaida& Etapa);

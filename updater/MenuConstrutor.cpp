@@ -7,6 +7,7 @@
 #include "app/Aplicacao.h"
 #include "app/Dialogos.h"
 #include "db/ClientDataSet.h"
+#include "db/OutraEstacao.h"
 #include "modules/geral/Geral.h"
 
 #include <QMenu>
@@ -105,7 +106,9 @@ void TfrmMenu::ConstroiMenuPrincipal()
   try {
     MontaMenu(nullptr);
   } catch (const std::exception& e) {
-    MensagemDlg(QStringLiteral("Não foi possível montar o menu: ") + QString::fromUtf8(e.what()), mtError, mbOK);
+    // A read the program's stop cut is the stop's, not the menu's failure.
+    if (!Parado())
+      MensagemDlg(QStringLiteral("Não foi possível montar o menu: ") + MensagemExcecao(e), mtError, mbOK);
   }
   // Nothing to show: as if it was never built.
   if (barra->actions().isEmpty()) {

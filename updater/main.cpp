@@ -50,18 +50,17 @@ int main(int argc, char** argv)
   // of the window's thread leaves (a dialog's too, and any begun until the program ends), the
   // update stops before its next invoice, and the program ends with 128 plus the signal's number.
   // Firebird's client leaves the signals to it, and cuts a statement that keeps the window's
-  // thread from that end; the program ends by itself if that end does not come (network/
-  // EncerramentoPorSinal.h).
+  // thread from that end; the program ends by itself if that end stands still (network/
+  // EncerramentoPorSinal.h). A signal the program's starter left ignored stays ignored.
   // An unattended run writes the stop in the log of its messages too, its end by the stop's thread
   // included (MenuDesassistido.h).
-  InstalaEncerramentoPorSinal([bDesassistido](int iSinal) {
+  InstalaEncerramentoDoPrograma([bDesassistido](int iSinal) {
     if (bDesassistido)
       AvisaEncerramentoDesassistido(iSinal);
     else
       std::fprintf(stderr, "%s\n", qPrintable(AvisoDeEncerramento(iSinal)));
     QThread::currentThread()->exit(128 + iSinal);
   });
-  DeixaSinaisAoPrograma();
 
   // The program's end waits for no opening of a database left running at its limit (FimDoPrograma),
   // once the window and the modules are gone.
@@ -99,5 +98,5 @@ int main(int argc, char** argv)
       janela.DeixaAEstacao();
     return janela.CodigoSaida();
   }();
-  return FimDoPrograma(SinalDeEncerramento() != 0 ? 128 + SinalDeEncerramento() : iCodigo);
+  return FimDoPrograma(CodigoDoFim(iCodigo));
 }

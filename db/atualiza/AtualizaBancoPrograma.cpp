@@ -55,9 +55,10 @@ int Atualiza()
   QString sErro;
   if (!AtualizaBanco(conexao.Banco(), TDialetoBanco::DoTipo(QStringLiteral("INTERBASE")), lCriados, &sErro)) {
     if (const int iSinal = SinalRecebido()) {
-      std::fprintf(stderr, "Sinal SIG%s recebido: a atualização do banco de dados %s foi interrompida e nada foi criado.\n",
+      std::fprintf(stderr,
+                   "Sinal SIG%s recebido: a atualização do banco de dados %s foi interrompida e nada foi criado.\n",
                    sigabbrev_np(iSinal), qPrintable(sBanco));
-      return 128 + iSinal;
+      return 1;
     }
     std::fprintf(stderr, "%s\n", qPrintable(MensagemFalhaAtualizaBanco(sBanco, sErro, cred.sUsuario)));
     return 1;
@@ -78,10 +79,9 @@ int main(int argc, char** argv)
 {
   TrataLimiteDeArquivo();
   QCoreApplication app(argc, argv);
-  InstalaEncerramentoPorSinal();
-  DeixaSinaisAoPrograma();
+  InstalaEncerramentoDoPrograma();
   // The program's end waits for no opening of a database left running at its limit (FimDoPrograma),
   // once the connection is gone.
   const int iCodigo = Atualiza();
-  return FimDoPrograma(SinalRecebido() != 0 ? 128 + SinalRecebido() : iCodigo);
+  return FimDoPrograma(CodigoDoFim(iCodigo));
 }

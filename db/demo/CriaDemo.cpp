@@ -14,6 +14,31 @@
 #include <cstdio>
 #include <cstring>
 
+namespace {
+
+// The demo made in sPasta: 0, or 1 with the reason on the standard error output; a stop's cut told
+// as the stop, what was made removed.
+int CriaDemo(const QString& sPasta)
+{
+  QString sErro;
+  const bool bCriada = CriaPastaDemo(sPasta, &sErro);
+  if (const int iSinal = SinalRecebido()) {
+    if (!bCriada)
+      DescartaDemoIncompleta(sPasta);
+    std::fprintf(stderr, "Sinal SIG%s recebido: %s\n", sigabbrev_np(iSinal),
+                 bCriada ? "a demonstração foi criada antes do fim do programa."
+                         : "a criação da demonstração foi interrompida e o que fora criado, removido.");
+    return bCriada ? 0 : 1;
+  }
+  if (!bCriada) {
+    std::fprintf(stderr, "%s\n", qPrintable(sErro));
+    return 1;
+  }
+  return 0;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
   TrataLimiteDeArquivo();
@@ -23,21 +48,6 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "Uso: criademo <pasta nova da demonstração>\n");
     return 2;
   }
-  InstalaEncerramentoPorSinal();
-  DeixaSinaisAoPrograma();
-  QString sErro;
-  const bool bCriada = CriaPastaDemo(lArgs.at(1), &sErro);
-  if (const int iSinal = SinalRecebido()) {
-    if (!bCriada)
-      DescartaDemoIncompleta(lArgs.at(1));
-    std::fprintf(stderr, "Sinal SIG%s recebido: %s\n", sigabbrev_np(iSinal),
-                 bCriada ? "a demonstração foi criada antes do fim do programa."
-                         : "a criação da demonstração foi interrompida e o que fora criado, removido.");
-    return FimDoPrograma(128 + iSinal);
-  }
-  if (!bCriada) {
-    std::fprintf(stderr, "%s\n", qPrintable(sErro));
-    return 1;
-  }
-  return 0;
+  InstalaEncerramentoDoPrograma();
+  return FimDoPrograma(CodigoDoFim(CriaDemo(lArgs.at(1))));
 }

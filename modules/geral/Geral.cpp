@@ -8,6 +8,7 @@
 #include "app/MensagemWeb.h"
 #include "db/Conexao.h"
 #include "db/SQLDataSetTrov.h"
+#include "network/EncerramentoPorSinal.h"
 #include "network/Esperas.h"
 #include "ui/VariaveisComponentes.h"
 
@@ -189,7 +190,8 @@ bool TdmGeral::ConexaoOK()
       sMotivo = MotivoDasTentativas(sMotivo, QString::fromUtf8(e.what()), Relogio.elapsed());
     }
   }
-  if (!bPbNaoMostraTela)
+  // A try the program's stop cut is the stop's, told as such: not as the connection's failure.
+  if (!bPbNaoMostraTela && SinalRecebido() == 0)
     MensagemDlg(MensagemErroConexao(sMotivo), mtError, mbOK);
   return false;
 }

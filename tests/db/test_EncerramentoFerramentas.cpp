@@ -27,9 +27,9 @@
 
 namespace encerramento_ferramentas {
 
-// A bound on the time from the signal to the end: the tool's own limit is iMsAteForcar; a commit
-// that waits for the rows does so as long as they are held, here the cap.
-constexpr int iMsFimLimite = 4 * iMsAteForcar;
+// A bound on the time from the signal to the end: the stop's own limit; a commit that waits for the
+// rows does so as long as they are held, here the cap.
+constexpr int iMsFimLimite = iMsLimiteDoFim;
 
 // The pause between two looks (a poll, not a wait for the event).
 constexpr int iIntervaloMs = 20;
@@ -45,11 +45,11 @@ QStringList Entradas(const QString& sPasta)
   return QDir(sPasta).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
 }
 
-
 // atualizabanco on a dealer database that lacks the program's index on FAT_MOVIMENTO_CAPA, while
 // another workstation holds one of its rows: its commit waits for them, and a stop sent once it is
-// attached ends it with 128 plus the signal's number (the engine does not cut a commit: there, at
-// the stop's limit); the index was not made. Once the rows are let go, the next run makes it.
+// attached ends it with 128 plus the signal's number (the embedded engine cuts neither a commit nor,
+// by its connection's close, the commit's wait: the end stands still and the process is ended); the
+// index was not made. Once the rows are let go, the next run makes it.
 TEST(EncerramentoFerramentas, AtualizaBancoEsperandoTerminaNoSinal)
 {
   if (!IsqlPossivel())
@@ -99,7 +99,10 @@ TEST(EncerramentoFerramentas, AtualizaBancoEsperandoTerminaNoSinal)
     EXPECT_TRUE(outra.Solta());
     RecordProperty("ms_ate_o_fim_atualizabanco_" + NomeSinal(iSinal).toStdString(), int(fim.iMs));
     ConfereFimPorSinal(fim, iSinal, iMsFimLimite);
-    EXPECT_TRUE(fim.sErro.contains(QStringLiteral("Sinal %1 recebido: ").arg(NomeSinal(iSinal))))
+    // Nothing reaches the commit that waits: the end stood still, and the process was ended so.
+    EXPECT_TRUE(fim.sErro.contains(QStringLiteral("Sinal %1 recebido: o encerramento do programa ficou parado e o "
+                                                  "programa foi encerrado de imediato.")
+                                       .arg(NomeSinal(iSinal))))
         << fim.sErro.toStdString();
     EXPECT_FALSE(fim.sSaida.contains(QStringLiteral("Criado:"))) << fim.sSaida.toStdString();
     const QString sDepois = ConsultaIsql(ambiente, sBanco, sIndice);
@@ -152,8 +155,8 @@ TEST(EncerramentoFerramentas, CriaDemoInterrompidaSeRefazNaPasta)
         EXPECT_EQ(Entradas(sPasta), lDemo);
         continue;
       }
-      EXPECT_TRUE(fim.sErro.contains(QStringLiteral("Sinal %1 recebido: a criação da demonstração foi interrompida")
-                                         .arg(NomeSinal(iSinal))))
+      EXPECT_TRUE(fim.sErro.contains(
+          QStringLiteral("Sinal %1 recebido: a criação da demonstração foi interrompida").arg(NomeSinal(iSinal))))
           << fim.sErro.toStdString();
       EXPECT_EQ(Entradas(sPasta), QStringList());
     }

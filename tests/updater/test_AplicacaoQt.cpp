@@ -17,12 +17,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QCloseEvent>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 #include <functional>
@@ -53,7 +55,15 @@ std::vector<TCasoExcecao> CasosExcecao()
        u"Outra estação está atualizando as mesmas notas; execute novamente quando ela terminar. "
        "Detalhe: lock conflict on no wait transaction deadlock"_qs},
       {"std::bad_alloc", [] { throw std::bad_alloc(); }, u"Memória insuficiente para concluir a operação."_qs},
-      {"no std::exception", [] { throw 42; }, u"Erro inesperado."_qs},
+      // The standard library's own words (libstdc++'s index check) come after the program's.
+      {"a container's std::out_of_range",
+       [] {
+         const std::vector<int> v(2);
+         static_cast<void>(v.at(5));
+       },
+       u"Ocorreu um erro inesperado e a operação não foi concluída. Detalhe: vector::_M_range_check: __n (which is "
+       "5) >= this->size() (which is 2)"_qs},
+      {"no std::exception", [] { throw 42; }, u"Ocorreu um erro inesperado e a operação não foi concluída."_qs},
   };
 }
 
@@ -217,6 +227,40 @@ TEST(AplicacaoQt, JanelaModalCujoEventoLancouSegueAberta)
   // Shown again, it is closed again.
   RespondeModal([&](QWidget*) { Janela.reject(); }, &Janela);
   EXPECT_EQ(Janela.exec(), QDialog::Rejected);
+}
+
+// A window whose close raised (what guards it could not decide) stays open, closed by the program or
+// by the window system: the user is told, and it closes once its handler lets it. In a child
+// process (NoProcessoFilho): the exception unwinds through Qt's code.
+TEST(AplicacaoQt, FechamentoQueLancouDeixaAJanelaAberta)
+{
+  class TJanelaQueGuarda : public QWidget
+  {
+  public:
+    bool bLanca = true;
+
+  protected:
+    void closeEvent(QCloseEvent* pEvento) override
+    {
+      if (bLanca)
+        throw std::runtime_error("O log de execução não foi gravado.");
+      QWidget::closeEvent(pEvento);
+    }
+  };
+  NoProcessoFilho([] {
+    TDialogoRoteirizado Dialogos;
+    TJanelaQueGuarda Janela;
+    Janela.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Janela, iEsperaTeste));
+    EXPECT_FALSE(Janela.close());
+    EXPECT_TRUE(Janela.isVisible());
+    EXPECT_FALSE(Janela.windowHandle()->close());
+    EXPECT_TRUE(Janela.isVisible());
+    EXPECT_EQ(Textos(Dialogos), QStringList(2, u"O log de execução não foi gravado."_qs));
+    Janela.bLanca = false;
+    EXPECT_TRUE(Janela.close());
+    EXPECT_FALSE(Janela.isVisible());
+  });
 }
 
 // An exception an event raises during each kind of wait (a modal window's loop, a wait begun by an

@@ -12,8 +12,8 @@ namespace {
 // The unattended run, its program's window thread waiting for its database's server, which takes
 // the connection and never completes it (within the connection's limit of 10 s, twice: the
 // connection check tries twice), is sent SIGTERM: it ends well before that limit, with 143 (128 +
-// SIGTERM), telling in its messages that the program is being ended and why its connection did
-// not open.
+// SIGTERM), its messages telling that the program is being ended, and the check it cut not told as
+// the connection's failure.
 TEST_F(Demonstracao, SigtermNaEsperaPeloBancoEncerraOPrograma)
 {
   ASSERT_TRUE(bCriada);
@@ -33,8 +33,9 @@ TEST_F(Demonstracao, SigtermNaEsperaPeloBancoEncerraOPrograma)
   const qint64 iMs = relogio.Ms();
   const qint64 iMsSemFila = relogio.SemFila();
   RecordProperty("ms_ate_o_fim", int(iMs));
-  EXPECT_TRUE(sSaida.contains("a espera pela resposta foi interrompida: o programa está sendo encerrado."))
+  EXPECT_TRUE(sSaida.contains("Aviso: Sinal SIGTERM recebido: o programa está sendo encerrado."))
       << sSaida.toStdString();
+  EXPECT_FALSE(sSaida.contains("[Erro 2004]")) << sSaida.toStdString();
   EXPECT_LT(iMsSemFila, 10000) << "the program waited on to its connection's limit";
 }
 
@@ -50,8 +51,8 @@ TEST_F(Demonstracao, SigtermComAJanelaDeixaAEstacao)
   const QProcessEnvironment ambiente = EstacoesNoMesmoBanco(sBanco);
   // The workstation DEMO's row names, read by another workstation's isql.
   const auto EstacaoDoUsuario = [&] {
-    const QString sSaida =
-        ConsultaIsql(ambiente, sBanco, "select '[' || coalesce(IP, '') || ']' from GER_USUARIO where LOGIN = 'DEMO';\n");
+    const QString sSaida = ConsultaIsql(
+        ambiente, sBanco, "select '[' || coalesce(IP, '') || ']' from GER_USUARIO where LOGIN = 'DEMO';\n");
     const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("\\[([^\\]]*)\\]")).match(sSaida);
     return m.hasMatch() ? m.captured(1) : QStringLiteral("?") + sSaida;
   };
@@ -183,7 +184,8 @@ TEST_F(Demonstracao, FimImediatoNoLogDeMensagens)
 {
   const QString sSinal = QStringLiteral("Aviso: Sinal SIGTERM recebido: o programa está sendo encerrado.");
   const QString sAvisoFim =
-      QStringLiteral("Sinal SIGTERM recebido: o programa não terminou em 2,5 s e foi encerrado de imediato.");
+      QStringLiteral("Sinal SIGTERM recebido: o encerramento do programa ficou parado e o programa foi encerrado "
+                     "de imediato.");
   const QString sFim = QStringLiteral("Aviso: ") + sAvisoFim;
   const struct
   {
@@ -195,7 +197,10 @@ TEST_F(Demonstracao, FimImediatoNoLogDeMensagens)
   } aCasos[] = {
       {"nothing written before", false, {}, false, {sSinal, sFim}},
       {"the signal's line written", true, {}, false, {sSinal, sFim}},
-      {"a last line without its break", false, "[01/02/2026] [03:04:05] : Erro: antes", false,
+      {"a last line without its break",
+       false,
+       "[01/02/2026] [03:04:05] : Erro: antes",
+       false,
        {QStringLiteral("Erro: antes"), sSinal, sFim}},
       {"its lock held", false, {}, true, {sSinal, sFim}},
   };

@@ -1,11 +1,12 @@
 // A stop (SIGTERM, SIGINT, SIGHUP, SIGQUIT) sent to the program, run as a process of its own on the
 // demo, while its window's thread is inside a Firebird statement that no loop of it can leave: one
 // waiting for a row another workstation holds (the unattended run's invoice, the sign-in's row of
-// the user, the end's own update of that row) or one on a server that froze. It ends within a
-// couple of seconds instead of waiting as long as the row is held (here, until it ended or the
-// cap), in order when the statement could be cut (the invoice told as not updated, the stop in
-// its log), with 128 plus the signal's number; nothing of the cut invoice is written; a second
-// signal ends it at once.
+// the user, the end's own update of that row), one on a server that froze, one of a step of the
+// start-up. It ends within a couple of seconds instead of waiting as long as the row is held (here,
+// until it ended or the cap), in order whenever that order moves (the invoice told as not updated,
+// the stop in its log), over a slow link to the server too, with 128 plus the signal's number;
+// nothing of the cut invoice is written. Signals that come together are one stop; a stop asked for
+// again ends it at once; a hang-up its starter left ignored (nohup) is ignored.
 
 #include "db/demo/BancoDemo.h"
 #include "network/EncerramentoPorSinal.h"
@@ -14,6 +15,7 @@
 #include "tests/support/EstacoesFirebird.h"
 #include "tests/support/FimPorSinal.h"
 #include "tests/support/TempoMedido.h"
+#include "tests/updater/ServidorFirebirdTeste.h"
 #include "updater/Menu.h"
 
 #include <gtest/gtest.h>
@@ -24,292 +26,33 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 
-#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstring>
-#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/file.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace encerramento_programa {
 
-// A bound on the time from the signal to the end: the program's own limit is iMsAteForcar; a
-// statement that waits does so as long as the row is held, here the cap.
-constexpr int iMsFimLimite = 4 * iMsAteForcar;
+// A bound on the time from the signal to the end: the stop's own limit; a statement that waits does
+// so as long as the row is held, here the cap.
+constexpr int iMsFimLimite = iMsLimiteDoFim;
 
 // The pause between two looks at the database's monitoring tables (a poll, not a wait for the
 // event).
 constexpr int iIntervaloMs = 50;
 
 const QString sNota5101 = QStringLiteral("35261145731089000102550010000051011417305180");
-
-// A relay on 127.0.0.1 between the program and a server's port, which passes every byte until a
-// client sends one holding baTrecho (a statement's text): it then runs fAoReceber before those
-// bytes go on (they never do), resets every connection it relays and stops listening, so that
-// later ones are refused, as at a server that is gone.
-class TRevezamento
-{
-public:
-  TRevezamento(quint16 iPortaDestino, QByteArray baTrecho, std::function<void()> fAoReceber)
-      : iPvDestino(iPortaDestino), baPvTrecho(std::move(baTrecho)), fPvAoReceber(std::move(fAoReceber))
-  {
-    iPvOuvinte = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in Endereco = EnderecoLocal(0);
-    socklen_t iTamanho = sizeof(Endereco);
-    if (iPvOuvinte < 0 || bind(iPvOuvinte, reinterpret_cast<sockaddr*>(&Endereco), iTamanho) != 0 ||
-        listen(iPvOuvinte, 64) != 0 || getsockname(iPvOuvinte, reinterpret_cast<sockaddr*>(&Endereco), &iTamanho) != 0 ||
-        pipe2(aPvParada, O_CLOEXEC) != 0)
-      return;
-    iPvPorta = ntohs(Endereco.sin_port);
-    thPv = std::thread([this] { Executa(); });
-  }
-  ~TRevezamento()
-  {
-    if (thPv.joinable()) {
-      [[maybe_unused]] const ssize_t n = write(aPvParada[1], "p", 1);
-      thPv.join();
-    }
-    for (const int fd : {iPvOuvinte, aPvParada[0], aPvParada[1]})
-      if (fd >= 0)
-        close(fd);
-  }
-  TRevezamento(const TRevezamento&) = delete;
-  TRevezamento& operator=(const TRevezamento&) = delete;
-
-  quint16 Porta() const { return iPvPorta; }
-  bool Recebeu() const { return bPvRecebeu; }
-
-private:
-  struct TPar
-  {
-    int fdCliente;
-    int fdServidor;
-    QByteArray baCauda; // the client's last bytes, for a text that comes in two pieces
-  };
-
-  static sockaddr_in EnderecoLocal(quint16 iPorta)
-  {
-    sockaddr_in Endereco{};
-    Endereco.sin_family = AF_INET;
-    Endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    Endereco.sin_port = htons(iPorta);
-    return Endereco;
-  }
-  static void Reinicia(int fd)
-  {
-    const linger Agora{1, 0};
-    setsockopt(fd, SOL_SOCKET, SO_LINGER, &Agora, sizeof Agora);
-    close(fd);
-  }
-  static bool EnviaTudo(int fd, const char* p, ssize_t n)
-  {
-    for (ssize_t i = 0, k; i < n; i += k)
-      if ((k = send(fd, p + i, size_t(n - i), MSG_NOSIGNAL)) <= 0)
-        return false;
-    return true;
-  }
-
-  void Executa()
-  {
-    std::vector<TPar> vPares;
-    for (;;) {
-      std::vector<pollfd> vVigia{{aPvParada[0], POLLIN, 0}, {iPvOuvinte, POLLIN, 0}};
-      for (const TPar& Par : vPares) {
-        vVigia.push_back({Par.fdCliente, POLLIN, 0});
-        vVigia.push_back({Par.fdServidor, POLLIN, 0});
-      }
-      if (poll(vVigia.data(), nfds_t(vVigia.size()), -1) < 0 && errno != EINTR)
-        return;
-      if (vVigia[0].revents != 0)
-        break;
-      const size_t iVigiados = vPares.size();
-      if (vVigia[1].revents != 0 && !bPvRecebeu) {
-        const int fdCliente = accept4(iPvOuvinte, nullptr, nullptr, SOCK_CLOEXEC);
-        const int fdServidor = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const sockaddr_in Destino = EnderecoLocal(iPvDestino);
-        if (fdCliente >= 0 && fdServidor >= 0 &&
-            connect(fdServidor, reinterpret_cast<const sockaddr*>(&Destino), sizeof Destino) == 0) {
-          vPares.push_back({fdCliente, fdServidor, {}});
-        } else {
-          for (const int fd : {fdCliente, fdServidor})
-            if (fd >= 0)
-              Reinicia(fd);
-        }
-      }
-      char aDados[65536];
-      std::vector<size_t> vFeitos;
-      for (size_t i = 0; i < iVigiados && !bPvRecebeu; ++i) {
-        TPar& Par = vPares[i];
-        const pollfd& Cliente = vVigia[2 + 2 * i];
-        const pollfd& Servidor = vVigia[3 + 2 * i];
-        bool bAberto = true;
-        if (Cliente.revents != 0) {
-          const ssize_t n = recv(Par.fdCliente, aDados, sizeof aDados, 0);
-          if (n > 0 && (Par.baCauda + QByteArray::fromRawData(aDados, n)).contains(baPvTrecho)) {
-            bPvRecebeu = true;
-            fPvAoReceber();
-            break;
-          }
-          if (n > 0)
-            Par.baCauda = (Par.baCauda + QByteArray(aDados, n)).right(baPvTrecho.size());
-          bAberto = n > 0 && EnviaTudo(Par.fdServidor, aDados, n);
-        }
-        if (bAberto && Servidor.revents != 0) {
-          const ssize_t n = recv(Par.fdServidor, aDados, sizeof aDados, 0);
-          bAberto = n > 0 && EnviaTudo(Par.fdCliente, aDados, n);
-        }
-        if (!bAberto)
-          vFeitos.push_back(i);
-      }
-      if (bPvRecebeu) {
-        close(iPvOuvinte);
-        iPvOuvinte = -1;
-        vFeitos.clear();
-        for (size_t i = 0; i < vPares.size(); ++i)
-          vFeitos.push_back(i);
-      }
-      for (auto it = vFeitos.rbegin(); it != vFeitos.rend(); ++it) {
-        Reinicia(vPares[*it].fdCliente);
-        Reinicia(vPares[*it].fdServidor);
-        vPares.erase(vPares.begin() + qsizetype(*it));
-      }
-    }
-    for (const TPar& Par : vPares) {
-      Reinicia(Par.fdCliente);
-      Reinicia(Par.fdServidor);
-    }
-  }
-
-  quint16 iPvDestino;
-  QByteArray baPvTrecho;
-  std::function<void()> fPvAoReceber;
-  int iPvOuvinte = -1;
-  int aPvParada[2] = {-1, -1};
-  quint16 iPvPorta = 0;
-  std::atomic<bool> bPvRecebeu{false};
-  std::thread thPv;
-};
-
-// A Firebird server the test starts on 127.0.0.1 (the server program of Debian's firebird3.0-server,
-// which scripts/setup.sh takes out of the package: EIS_SERVIDOR_FIREBIRD), with a root, a user
-// database and a lock folder of its own, SYSDBA's password the program's default one.
-class TServidorFirebird
-{
-public:
-  static QString Programa() { return QStringLiteral(EIS_SERVIDOR_FIREBIRD); }
-  // Why a test of it cannot run here; empty when it can.
-  static std::string Falta()
-  {
-    if (QFileInfo(Programa()).isExecutable() && IsqlPossivel())
-      return {};
-    return "Firebird's server program (" + Programa().toStdString() +
-           ", taken out of firebird3.0-server by scripts/setup.sh) and isql-fb are needed";
-  }
-  static QString Senha() { return QStringLiteral("pirendulo"); }
-
-  explicit TServidorFirebird(const QString& sRaiz) : sPvRaiz(sRaiz)
-  {
-    // A port of the system's, free when asked for.
-    QTcpServer Livre;
-    if (!Livre.listen(QHostAddress::LocalHost, 0))
-      return;
-    iPvPorta = Livre.serverPort();
-    Livre.close();
-    if (!RaizFirebirdSuperClassic(sRaiz) || !QDir(sRaiz).mkpath(QStringLiteral("trava")))
-      return;
-    QFile conf(QDir(sRaiz).filePath(QStringLiteral("firebird.conf")));
-    if (!conf.open(QIODevice::WriteOnly | QIODevice::Truncate))
-      return;
-    // Its traffic plain: a relay reads the statements (TRevezamento).
-    conf.write(QStringLiteral("RemoteServicePort = %1\nRemoteBindAddress = 127.0.0.1\nSecurityDatabase = %2\n"
-                              "AuthServer = Srp\nUserManager = Srp\nServerMode = Super\nWireCrypt = Disabled\n")
-                   .arg(iPvPorta)
-                   .arg(Seguranca())
-                   .toUtf8());
-    conf.close();
-    const QString sSaida = ConsultaIsql(Ambiente(), QString(),
-                                        QStringLiteral("create database '%1';\ncreate user SYSDBA password '%2';\n"
-                                                       "commit;\n")
-                                            .arg(Seguranca(), Senha()));
-    bPvPronto = QFileInfo::exists(Seguranca()) && !sSaida.contains(QStringLiteral("SQLSTATE"));
-    EXPECT_TRUE(bPvPronto) << sSaida.toStdString();
-  }
-  ~TServidorFirebird() { Para(); }
-
-  // Starts it; true once it takes connections.
-  bool Inicia()
-  {
-    if (!bPvPronto)
-      return false;
-    prcPv.setProcessEnvironment(Ambiente());
-    prcPv.setProcessChannelMode(QProcess::MergedChannels);
-    prcPv.start(Programa(), {});
-    if (!prcPv.waitForStarted(iEsperaTeste))
-      return false;
-    for (const QDeadlineTimer prazo(iEsperaTeste); !prazo.hasExpired() && prcPv.state() == QProcess::Running;) {
-      QTcpSocket s;
-      s.connectToHost(QHostAddress::LocalHost, quint16(iPvPorta));
-      if (s.waitForConnected(iEsperaTeste))
-        return true;
-      QThread::msleep(iIntervaloMs);
-    }
-    return false;
-  }
-  // Ends it as a crash would (its connections cut).
-  void Para()
-  {
-    if (prcPv.state() != QProcess::NotRunning) {
-      kill(pid_t(prcPv.processId()), SIGCONT);
-      prcPv.kill();
-      prcPv.waitForFinished(iEsperaTeste);
-    }
-  }
-  qint64 Pid() const { return prcPv.processId(); }
-  // The name of its database sArquivo, as conexao.dat and isql write it.
-  QString Banco(const QString& sArquivo) const { return QStringLiteral("127.0.0.1/%1:%2").arg(iPvPorta).arg(sArquivo); }
-  // The same database reached through a relay that kills the server (as a crash would) as soon as
-  // a statement holding baTrecho comes, before the server gets it: a server that dies at that step.
-  // Until the relay goes.
-  QString BancoQueMorreAoReceber(const QString& sArquivo, const QByteArray& baTrecho)
-  {
-    revezamento.emplace(quint16(iPvPorta), baTrecho, [iPid = pid_t(Pid())] { kill(iPid, SIGKILL); });
-    return QStringLiteral("127.0.0.1/%1:%2").arg(revezamento->Porta()).arg(sArquivo);
-  }
-  // The relay's statement came (and the server died).
-  bool Morreu() const { return revezamento && revezamento->Recebeu(); }
-
-private:
-  QString Seguranca() const { return QDir(sPvRaiz).filePath(QStringLiteral("security3.fdb")); }
-  QProcessEnvironment Ambiente() const
-  {
-    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-    ambiente.insert(QStringLiteral("FIREBIRD"), sPvRaiz);
-    ambiente.insert(QStringLiteral("FIREBIRD_LOCK"), QDir(sPvRaiz).filePath(QStringLiteral("trava")));
-    return ambiente;
-  }
-
-  QString sPvRaiz;
-  int iPvPorta = 0;
-  bool bPvPronto = false;
-  QProcess prcPv;
-  std::optional<TRevezamento> revezamento;
-};
 
 class Encerramento : public ::testing::Test
 {
@@ -496,37 +239,70 @@ TEST_F(Encerramento, UmSinalCortaAAtualizacaoQueEsperaPelaLinha)
   }
 }
 
-// The same wait, sent SIGTERM and SIGINT one right after the other: the second to come ends the
-// program at once, before any cut, with the first one's code, and says so, in its messages' log
-// too; 5101 is as it was.
-TEST_F(Encerramento, SegundoSinalEncerraDeImediato)
+// The same wait, sent the signals of one stop (a session's end: SIGTERM and SIGHUP; a closed
+// terminal: SIGHUP twice) a moment apart: they are one stop, which ends in order as one signal does,
+// with the first one's code: 5101 told as not updated, the stop in the log, the user's row no
+// longer naming the workstation.
+TEST_F(Encerramento, SinaisDeUmaParadaTerminamEmOrdem)
 {
   ASSERT_TRUE(bPronta);
   if (!IsqlPossivel())
     GTEST_SKIP() << "isql-fb (firebird3.0-utils) and stdbuf (coreutils) are needed";
-  TOutraEstacaoIsql outra(ambiente, sBanco(), ComandoQuePrendeNota(5101));
-  ASSERT_TRUE(outra.Presa()) << outra.Saida().toStdString();
+  for (const auto& [iPrimeiro, iSegundo] : {std::pair{SIGTERM, SIGHUP}, std::pair{SIGHUP, SIGHUP}}) {
+    SCOPED_TRACE((NomeSinal(iPrimeiro) + u' ' + NomeSinal(iSegundo)).toStdString());
+    QFile::remove(LogDaExecucao());
+    TOutraEstacaoIsql outra(ambiente, sBanco(), ComandoQuePrendeNota(5101));
+    ASSERT_TRUE(outra.Presa()) << outra.Saida().toStdString();
+    QProcess programa;
+    ASSERT_TRUE(Inicia(programa, Desassistido()));
+    ASSERT_TRUE(ComandoEsperando(QStringLiteral("update FAT_MOVIMENTO_CAPA"), programa))
+        << programa.readAllStandardError().toStdString();
+    // The second 100 ms after the first: the pace is what is tested.
+    std::thread Segundo([iPid = pid_t(programa.processId()), iSinal = iSegundo] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      kill(iPid, iSinal);
+    });
+    const TFimPorSinal fim = EncerraPorSinal(programa, {iPrimeiro});
+    Segundo.join();
+    EXPECT_TRUE(outra.Solta());
+    ConfereFimPorSinal(fim, iPrimeiro, iMsFimLimite);
+    EXPECT_FALSE(fim.sErro.contains(QStringLiteral("encerrado de imediato"))) << fim.sErro.toStdString();
+    const QStringList lLinhas = LinhasDoLog();
+    ASSERT_EQ(lLinhas.size(), 3) << lLinhas.join(u'\n').toStdString();
+    EXPECT_EQ(lLinhas[2], QStringLiteral("Atualização interrompida pelo encerramento do programa: 2 de 5 notas "
+                                         "processadas."));
+    EXPECT_EQ(EstacaoDoUsuario(), QStringLiteral("<null>"));
+  }
+}
+
+// Started with its hang-up ignored (nohup), the unattended run waiting for 5101 is sent SIGHUP (its
+// terminal closed): it goes on, and once the row is let go it updates 5101 and ends as its run
+// ends (the demo's data fail other invoices: 6).
+TEST_F(Encerramento, HangupIgnoradoNoInicioNaoParaAExecucao)
+{
+  ASSERT_TRUE(bPronta);
+  if (!IsqlPossivel())
+    GTEST_SKIP() << "isql-fb (firebird3.0-utils) and stdbuf (coreutils) are needed";
+  std::optional<TOutraEstacaoIsql> outra;
+  outra.emplace(ambiente, sBanco(), ComandoQuePrendeNota(5101));
+  ASSERT_TRUE(outra->Presa()) << outra->Saida().toStdString();
   QProcess programa;
+  programa.setChildProcessModifier([] { signal(SIGHUP, SIG_IGN); });
   ASSERT_TRUE(Inicia(programa, Desassistido()));
   ASSERT_TRUE(ComandoEsperando(QStringLiteral("update FAT_MOVIMENTO_CAPA"), programa))
       << programa.readAllStandardError().toStdString();
-  const TFimPorSinal fim = EncerraPorSinal(programa, {SIGTERM, SIGINT});
-  EXPECT_TRUE(outra.Solta());
-  RecordProperty("ms_ate_o_fim", int(fim.iMs));
-  // At once: before the cut. (Sent one right after the other, they reach it in either order.)
-  const int iPrimeiro = fim.iCodigo == 128 + SIGINT ? SIGINT : SIGTERM;
-  ConfereFimPorSinal(fim, iPrimeiro, iMsAteCortar);
-  const QString sAviso = QStringLiteral("Sinal %1 recebido depois de %2: o programa foi encerrado de imediato.")
-                             .arg(NomeSinal(iPrimeiro == SIGTERM ? SIGINT : SIGTERM), NomeSinal(iPrimeiro));
-  EXPECT_TRUE(fim.sErro.contains(sAviso)) << fim.sErro.toStdString();
-  // Where the run writes its messages too, after the first signal's line, which the window's
-  // thread (held in the statement) never wrote.
-  EXPECT_EQ(Mensagens(), QStringList({QStringLiteral("Aviso: Sinal %1 recebido: o programa está sendo encerrado.")
-                                          .arg(NomeSinal(iPrimeiro)),
-                                      QStringLiteral("Aviso: ") + sAviso}));
-  EXPECT_EQ(
-      Valor(QStringLiteral("VAL_ICMS_RETIDO"), QStringLiteral("FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = 5101")),
-      QStringLiteral("<null>"));
+  ASSERT_EQ(kill(pid_t(programa.processId()), SIGHUP), 0);
+  // Past the moment a stop's cut would have come (what is tested is that nothing comes).
+  EXPECT_FALSE(programa.waitForFinished(iMsAteCortar + iMsEntreCortes));
+  EXPECT_TRUE(ComandoEsperando(QStringLiteral("update FAT_MOVIMENTO_CAPA"), programa)) << "the statement was cut";
+  EXPECT_TRUE(outra->Solta());
+  ASSERT_TRUE(programa.waitForFinished(iEsperaPrograma));
+  const QString sErro = QString::fromLocal8Bit(programa.readAllStandardError());
+  EXPECT_EQ(programa.exitStatus(), QProcess::NormalExit) << sErro.toStdString();
+  EXPECT_EQ(programa.exitCode(), csAgendamento) << sErro.toStdString();
+  EXPECT_FALSE(sErro.contains(QStringLiteral("Sinal SIGHUP"))) << sErro.toStdString();
+  EXPECT_TRUE(LinhasDoLog().filter(QStringLiteral("5101/E01 - ") + sNota5101 + QStringLiteral(" OK.")).size() == 1)
+      << LinhasDoLog().join(u'\n').toStdString();
 }
 
 // The program with its window signs in while another workstation holds the user's row: the
@@ -582,9 +358,11 @@ TEST_F(Encerramento, SigtermComALinhaDoUsuarioPresaNaoEspera)
 // On a Firebird server the test starts: the program with its window, its user signed in, is sent
 // SIGTERM after the server was restarted under it (its connection dead): it ends by itself with
 // 143. And the unattended run, its statement waiting for invoice 5101 (held on the server by
-// another workstation) when the server freezes (SIGSTOP), is sent SIGTERM: the cut cannot reach the
-// server, and the program ends at the stop's limit, with 143, saying so on its error output and in
-// its messages' log, whose lock another program holds.
+// another workstation) when the server freezes (SIGSTOP), is sent SIGTERM: the cut cannot reach
+// the server, and once the end stood still its connections are closed: the run ends in order, 5101
+// told as not updated by the stop and the stop in its log, with 143; sent SIGINT past a moment
+// after (the stop asked for again) it ends at once, with 143, saying so on its error output and in
+// its messages' log.
 TEST_F(Encerramento, ServidorReiniciadoOuCongelado)
 {
   ASSERT_TRUE(bPronta);
@@ -613,36 +391,110 @@ TEST_F(Encerramento, ServidorReiniciadoOuCongelado)
     RecordProperty("ms_ate_o_fim_reiniciado", int(fim.iMs));
     ConfereFimPorSinal(fim, SIGTERM, iMsFimLimite);
   }
-  {
-    SCOPED_TRACE("frozen");
+  for (const bool bDeNovo : {false, true}) {
+    SCOPED_TRACE(bDeNovo ? "frozen, the stop asked for again" : "frozen");
     QFile::remove(LogDaExecucao());
+    QFile::remove(LogDeMensagens());
     TOutraEstacaoIsql outra(ambiente, sNoServidor, ComandoQuePrendeNota(5101), sSenha);
     ASSERT_TRUE(outra.Presa()) << outra.Saida().toStdString();
-    // Another program holds the lock of the messages' log meanwhile (as the window's thread may).
-    QFile mensagens(LogDeMensagens());
-    ASSERT_TRUE(mensagens.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(flock(mensagens.handle(), LOCK_EX | LOCK_NB), 0);
     QProcess programa;
     ASSERT_TRUE(Inicia(programa, Desassistido()));
     ASSERT_TRUE(ComandoEsperando(QStringLiteral("update FAT_MOVIMENTO_CAPA"), programa, sNoServidor, sSenha))
         << programa.readAllStandardError().toStdString();
     ASSERT_EQ(kill(pid_t(servidor.Pid()), SIGSTOP), 0);
+    // SIGINT past the moment that makes it one stop with the first, before the end stood still.
+    std::thread DeNovo;
+    if (bDeNovo)
+      DeNovo = std::thread([iPid = pid_t(programa.processId())] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(iMsMesmaParada + 200));
+        kill(iPid, SIGINT);
+      });
     const TFimPorSinal fim = EncerraPorSinal(programa, {SIGTERM});
+    if (DeNovo.joinable())
+      DeNovo.join();
     kill(pid_t(servidor.Pid()), SIGCONT);
     EXPECT_TRUE(outra.Solta());
-    RecordProperty("ms_ate_o_fim_congelado", int(fim.iMs));
+    RecordProperty(bDeNovo ? "ms_ate_o_fim_pedido_de_novo" : "ms_ate_o_fim_congelado", int(fim.iMs));
     ConfereFimPorSinal(fim, SIGTERM, iMsFimLimite);
-    EXPECT_GE(fim.iMs, iMsAteForcar);
-    const QString sAviso =
-        QStringLiteral("Sinal SIGTERM recebido: o programa não terminou em 2,5 s e foi encerrado de imediato.");
-    EXPECT_TRUE(fim.sErro.contains(sAviso)) << fim.sErro.toStdString();
-    // In the messages' log too, its lock held: the signal, which the window's thread (held in the
-    // statement) never wrote, and the end.
-    EXPECT_EQ(Mensagens(), QStringList({QStringLiteral("Aviso: Sinal SIGTERM recebido: o programa está sendo encerrado."),
-                                        QStringLiteral("Aviso: ") + sAviso}));
+    const QString sSinal = QStringLiteral("Aviso: Sinal SIGTERM recebido: o programa está sendo encerrado.");
+    if (bDeNovo) {
+      EXPECT_LT(fim.iMsSemFila, iMsSemAvanco) << "the stop asked for again waited for the end";
+      const QString sAviso =
+          QStringLiteral("Sinal SIGINT recebido depois de SIGTERM: o programa foi encerrado de imediato.");
+      EXPECT_TRUE(fim.sErro.contains(sAviso)) << fim.sErro.toStdString();
+      // In the messages' log too: the signal, which the window's thread (held in the statement)
+      // never wrote, and the end.
+      EXPECT_EQ(Mensagens(), QStringList({sSinal, QStringLiteral("Aviso: ") + sAviso}));
+    } else {
+      EXPECT_GE(fim.iMs, iMsSemAvanco) << "its connections closed before the end stood still";
+      EXPECT_FALSE(fim.sErro.contains(QStringLiteral("encerrado de imediato"))) << fim.sErro.toStdString();
+      EXPECT_EQ(Mensagens().value(0), sSinal);
+      const QStringList lLinhas = LinhasDoLog();
+      ASSERT_EQ(lLinhas.size(), 3) << lLinhas.join(u'\n').toStdString();
+      EXPECT_TRUE(lLinhas[1].contains(QStringLiteral("Comando interrompido pelo encerramento do programa. Detalhe: ")))
+          << lLinhas[1].toStdString();
+      EXPECT_EQ(lLinhas[2], QStringLiteral("Atualização interrompida pelo encerramento do programa: 2 de 5 notas "
+                                           "processadas."));
+    }
     EXPECT_EQ(Valor(QStringLiteral("VAL_ICMS_RETIDO"),
                     QStringLiteral("FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = 5101"), sNoServidor, sSenha),
               QStringLiteral("<null>"));
+  }
+}
+
+// Over a link to the server that takes 300 ms each way (a dealership's server over its network), a
+// stop ends in order, each round trip of its end answered: the unattended run waiting for 5101 (cut,
+// the stop in its log) and the program with its window, its user signed in; the user's row no
+// longer names the workstation.
+TEST_F(Encerramento, LigacaoLentaTerminaEmOrdem)
+{
+  ASSERT_TRUE(bPronta);
+  if (const std::string sFalta = TServidorFirebird::Falta(); !sFalta.empty())
+    GTEST_SKIP() << sFalta;
+  TServidorFirebird servidor(dir.filePath("servidor"));
+  ASSERT_TRUE(servidor.Inicia());
+  const QString sArquivo = dir.filePath("servidor-banco.fdb");
+  ASSERT_TRUE(QFile::copy(sBanco(), sArquivo));
+  const QString sNoServidor = servidor.Banco(sArquivo);
+  const QString sSenha = TServidorFirebird::Senha();
+  constexpr int iMsAtraso = 300;
+  for (const bool bJanela : {false, true}) {
+    SCOPED_TRACE(bJanela ? "with its window" : "unattended");
+    QFile::remove(LogDaExecucao());
+    // The link is quick until the stop, so that the start-up takes its usual time.
+    ASSERT_TRUE(DefineBanco(servidor.BancoPorRevezamento(sArquivo, {}), QStringLiteral("\n[USUARIOPADRAOFIREBIRD]=S")));
+    std::optional<TOutraEstacaoIsql> outra;
+    if (!bJanela) {
+      outra.emplace(ambiente, sNoServidor, ComandoQuePrendeNota(5101), sSenha);
+      ASSERT_TRUE(outra->Presa()) << outra->Saida().toStdString();
+    }
+    QProcess programa;
+    ASSERT_TRUE(Inicia(programa, bJanela ? ComJanela() : Desassistido()));
+    if (bJanela) {
+      // Signed in, its start-up over: nothing passed to the server for a second.
+      EXPECT_TRUE(QTest::qWaitFor(
+          [&] {
+            const QString sEstacao = EstacaoDoUsuario(sNoServidor, sSenha);
+            return programa.state() != QProcess::Running || (sEstacao != u"<null>" && !sEstacao.startsWith(u'?') &&
+                                                             servidor.Revezamento().MsSemTrafego() >= 1000);
+          },
+          iEsperaPrograma));
+    } else {
+      ASSERT_TRUE(ComandoEsperando(QStringLiteral("update FAT_MOVIMENTO_CAPA"), programa, sNoServidor, sSenha))
+          << programa.readAllStandardError().toStdString();
+    }
+    ASSERT_EQ(programa.state(), QProcess::Running) << programa.readAllStandardError().toStdString();
+    servidor.Revezamento().DefineAtraso(iMsAtraso);
+    const TFimPorSinal fim = EncerraPorSinal(programa, {SIGTERM});
+    if (outra)
+      EXPECT_TRUE(outra->Solta());
+    RecordProperty(bJanela ? "ms_ate_o_fim_com_janela" : "ms_ate_o_fim_desassistido", int(fim.iMs));
+    ConfereFimPorSinal(fim, SIGTERM, iMsFimLimite);
+    EXPECT_FALSE(fim.sErro.contains(QStringLiteral("encerrado de imediato"))) << fim.sErro.toStdString();
+    EXPECT_EQ(EstacaoDoUsuario(sNoServidor, sSenha), QStringLiteral("<null>"));
+    if (!bJanela)
+      EXPECT_EQ(LinhasDoLog().value(2), QStringLiteral("Atualização interrompida pelo encerramento do programa: 2 "
+                                                       "de 5 notas processadas."));
   }
 }
 
@@ -687,7 +539,7 @@ TEST_F(Encerramento, ServidorMortoNoInicio)
       programa.waitForFinished(iEsperaTeste);
     }
     const QString sErro = QString::fromLocal8Bit(programa.readAllStandardError());
-    EXPECT_TRUE(servidor.Morreu()) << "the step's statement never came";
+    EXPECT_TRUE(servidor.Recebeu()) << "the step's statement never came";
     servidor.Para();
     ASSERT_TRUE(bTerminou) << "the program did not end";
     EXPECT_EQ(programa.exitStatus(), QProcess::NormalExit) << sErro.toStdString();
@@ -697,6 +549,71 @@ TEST_F(Encerramento, ServidorMortoNoInicio)
     if (!Caso.sMensagem.isEmpty()) {
       EXPECT_TRUE(sErro.contains(u'\n' + Caso.sMensagem) || sErro.startsWith(Caso.sMensagem)) << sErro.toStdString();
       EXPECT_TRUE(lMensagens.first().startsWith(Caso.sMensagem)) << lMensagens.join(u'\n').toStdString();
+    }
+  }
+}
+
+// The unattended run on a Firebird server the test starts, sent SIGTERM while a statement of each
+// step of its start-up is on its way (held by a relay: a server that takes its time): the step
+// ends as the stop (the statement's connection closed once the end stood still, or the statement
+// answered when it is let go), every later step too; the program ends in order with 143, its
+// messages telling the stop and no step's failure, and the run never began (no run log).
+TEST_F(Encerramento, SigtermEmCadaPassoDoInicio)
+{
+  ASSERT_TRUE(bPronta);
+  if (const std::string sFalta = TServidorFirebird::Falta(); !sFalta.empty())
+    GTEST_SKIP() << sFalta;
+  TServidorFirebird servidor(dir.filePath("servidor"));
+  ASSERT_TRUE(servidor.Inicia());
+  const QString sArquivo = dir.filePath("servidor-banco.fdb");
+  ASSERT_TRUE(QFile::copy(sBanco(), sArquivo));
+  const struct
+  {
+    const char* sEtapa;
+    QByteArray baComando; // a piece of the step's first statement
+  } aCasos[] = {
+      {"connection check", "select * from GER_DBVERSAO"},
+      {"field preparation", "PEC_ITEM_ALTERNATIVO"},
+      {"sign-in", "from GER_USUARIO where LOGIN"},
+      {"catalogue check", "from RDB$RELATION_FIELDS where RDB$RELATION_NAME"},
+      {"menu", "from GER_MENU"},
+      {"schedule's hold", "from GER_AGENDAMENTO where MENU"},
+  };
+  for (const auto& Caso : aCasos) {
+    for (const bool bSolta : {false, true}) {
+      SCOPED_TRACE(std::string(Caso.sEtapa) + (bSolta ? ", the statement let go" : ", the statement held"));
+      QFile::remove(LogDaExecucao());
+      QFile::remove(LogDeMensagens());
+      TRevezamento::TOpcoes Opcoes;
+      Opcoes.baTrecho = Caso.baComando;
+      Opcoes.Acao = TRevezamento::TAcao::Segura;
+      ASSERT_TRUE(DefineBanco(servidor.BancoPorRevezamento(sArquivo, std::move(Opcoes)),
+                              QStringLiteral("\n[USUARIOPADRAOFIREBIRD]=S")));
+      QProcess programa;
+      ASSERT_TRUE(Inicia(programa, Desassistido()));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return servidor.Recebeu() || programa.state() != QProcess::Running; },
+                                  iEsperaPrograma));
+      ASSERT_TRUE(servidor.Recebeu()) << "the step's statement never came";
+      std::thread Solta;
+      if (bSolta)
+        Solta = std::thread([&servidor] {
+          // The statement goes on a moment after the stop came: its step ends, the next sees the stop.
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+          servidor.Revezamento().Solta();
+        });
+      const TFimPorSinal fim = EncerraPorSinal(programa, {SIGTERM});
+      if (Solta.joinable())
+        Solta.join();
+      ConfereFimPorSinal(fim, SIGTERM, iMsFimLimite);
+      EXPECT_FALSE(fim.sErro.contains(QStringLiteral("encerrado de imediato"))) << fim.sErro.toStdString();
+      EXPECT_FALSE(QFileInfo::exists(LogDaExecucao())) << "the run began";
+      // The stop told, and nothing as a step's failure: a refusal there is in the stop's words.
+      const QString sSinal = QStringLiteral("Aviso: Sinal SIGTERM recebido: o programa está sendo encerrado.");
+      const QStringList lMensagens = Mensagens();
+      EXPECT_EQ(lMensagens.count(sSinal), 1) << lMensagens.join(u'\n').toStdString();
+      for (const QString& sLinha : lMensagens)
+        EXPECT_TRUE(sLinha == sSinal || sLinha.contains(QStringLiteral("encerramento do programa")))
+            << sLinha.toStdString();
     }
   }
 }
