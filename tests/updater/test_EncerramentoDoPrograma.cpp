@@ -275,10 +275,12 @@ TEST_F(Encerramento, SinaisDeUmaParadaTerminamEmOrdem)
   }
 }
 
-// Started with its hang-up ignored (nohup), the unattended run waiting for 5101 is sent SIGHUP (its
-// terminal closed): it goes on, and once the row is let go it updates 5101 and ends as its run
-// ends (the demo's data fail other invoices: 6).
-TEST_F(Encerramento, HangupIgnoradoNoInicioNaoParaAExecucao)
+// Started with its hang-up and its interrupt ignored (nohup, a script's background job), the
+// unattended run waiting for 5101 is sent SIGHUP and SIGINT (its terminal closed, a Ctrl+C meant for
+// the script): it goes on, both still ignored (Firebird's client, which took SIGINT at its first
+// attachment, gave it back), and once the row is let go it updates 5101 and ends as its run ends
+// (the demo's data fail other invoices: 6).
+TEST_F(Encerramento, SinaisIgnoradosNoInicioNaoParamAExecucao)
 {
   ASSERT_TRUE(bPronta);
   if (!IsqlPossivel())
@@ -287,11 +289,25 @@ TEST_F(Encerramento, HangupIgnoradoNoInicioNaoParaAExecucao)
   outra.emplace(ambiente, sBanco(), ComandoQuePrendeNota(5101));
   ASSERT_TRUE(outra->Presa()) << outra->Saida().toStdString();
   QProcess programa;
-  programa.setChildProcessModifier([] { signal(SIGHUP, SIG_IGN); });
+  programa.setChildProcessModifier([] {
+    signal(SIGHUP, SIG_IGN);
+    signal(SIGINT, SIG_IGN);
+  });
   ASSERT_TRUE(Inicia(programa, Desassistido()));
   ASSERT_TRUE(ComandoEsperando(QStringLiteral("update FAT_MOVIMENTO_CAPA"), programa))
       << programa.readAllStandardError().toStdString();
+  // The signals the process ignores, as the kernel shows them.
+  QFile status(QStringLiteral("/proc/%1/status").arg(programa.processId()));
+  ASSERT_TRUE(status.open(QIODevice::ReadOnly));
+  QByteArray baIgnorados;
+  for (const QByteArray& baLinha : status.readAll().split('\n'))
+    if (baLinha.startsWith("SigIgn:"))
+      baIgnorados = baLinha;
+  const quint64 iIgnorados = baIgnorados.mid(7).trimmed().toULongLong(nullptr, 16);
+  EXPECT_TRUE((iIgnorados >> (SIGHUP - 1) & 1) != 0 && (iIgnorados >> (SIGINT - 1) & 1) != 0)
+      << baIgnorados.toStdString();
   ASSERT_EQ(kill(pid_t(programa.processId()), SIGHUP), 0);
+  ASSERT_EQ(kill(pid_t(programa.processId()), SIGINT), 0);
   // Past the moment a stop's cut would have come (what is tested is that nothing comes).
   EXPECT_FALSE(programa.waitForFinished(iMsAteCortar + iMsEntreCortes));
   EXPECT_TRUE(ComandoEsperando(QStringLiteral("update FAT_MOVIMENTO_CAPA"), programa)) << "the statement was cut";
@@ -300,7 +316,7 @@ TEST_F(Encerramento, HangupIgnoradoNoInicioNaoParaAExecucao)
   const QString sErro = QString::fromLocal8Bit(programa.readAllStandardError());
   EXPECT_EQ(programa.exitStatus(), QProcess::NormalExit) << sErro.toStdString();
   EXPECT_EQ(programa.exitCode(), csAgendamento) << sErro.toStdString();
-  EXPECT_FALSE(sErro.contains(QStringLiteral("Sinal SIGHUP"))) << sErro.toStdString();
+  EXPECT_FALSE(sErro.contains(QStringLiteral("Sinal SIG"))) << sErro.toStdString();
   EXPECT_TRUE(LinhasDoLog().filter(QStringLiteral("5101/E01 - ") + sNota5101 + QStringLiteral(" OK.")).size() == 1)
       << LinhasDoLog().join(u'\n').toStdString();
 }
