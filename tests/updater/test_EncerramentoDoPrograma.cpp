@@ -33,6 +33,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -125,6 +126,28 @@ protected:
   QString EstacaoDoUsuario(const QString& sNome = QString(), const QString& sSenha = QString()) const
   {
     return Valor(QStringLiteral("IP"), QStringLiteral("GER_USUARIO where LOGIN = 'DEMO'"), sNome, sSenha);
+  }
+  // Once the user's row names the program's workstation (its user signed in) and fPronto holds, while
+  // it runs: that workstation ("<null>" when it never did). The row is looked at every iIntervaloMs
+  // (a poll).
+  QString EsperaAEstacao(const QProcess& programa, const QString& sNome = QString(), const QString& sSenha = QString(),
+                         const std::function<bool()>& fPronto = {}) const
+  {
+    QString sEstacao;
+    for (const QDeadlineTimer prazo(iEsperaPrograma); !prazo.hasExpired() && programa.state() == QProcess::Running;) {
+      sEstacao = EstacaoDoUsuario(sNome, sSenha);
+      if (sEstacao != u"<null>" && !sEstacao.startsWith(u'?') && (!fPronto || fPronto()))
+        return sEstacao;
+      QThread::msleep(iIntervaloMs);
+    }
+    return QStringLiteral("<null>");
+  }
+  // The workstations' database, copied to a file of the server's own: its file.
+  QString CopiaAoServidor() const
+  {
+    const QString sArquivo = dir.filePath("servidor-banco.fdb");
+    EXPECT_TRUE(QFile::copy(sBanco(), sArquivo));
+    return sArquivo;
   }
 
   // Waits until a statement of another attachment whose text holds sTrecho runs (one that waits on
@@ -354,11 +377,7 @@ TEST_F(Encerramento, SigtermComALinhaDoUsuarioPresaNaoEspera)
     GTEST_SKIP() << "isql-fb (firebird3.0-utils) and stdbuf (coreutils) are needed";
   QProcess programa;
   ASSERT_TRUE(Inicia(programa, ComJanela()));
-  QString sEstacao;
-  for (const QDeadlineTimer prazo(iEsperaPrograma);
-       !prazo.hasExpired() && programa.state() == QProcess::Running &&
-       ((sEstacao = EstacaoDoUsuario()) == u"<null>" || sEstacao.startsWith(u'?'));)
-    QThread::msleep(iIntervaloMs);
+  const QString sEstacao = EsperaAEstacao(programa);
   ASSERT_EQ(programa.state(), QProcess::Running) << programa.readAllStandardError().toStdString();
   ASSERT_NE(sEstacao, QStringLiteral("<null>"));
   TOutraEstacaoIsql outra(ambiente, sBanco(), "update GER_USUARIO set NOME = NOME where LOGIN = 'DEMO'");
@@ -386,8 +405,7 @@ TEST_F(Encerramento, ServidorReiniciadoOuCongelado)
     GTEST_SKIP() << sFalta;
   TServidorFirebird servidor(dir.filePath("servidor"));
   ASSERT_TRUE(servidor.Inicia());
-  const QString sArquivo = dir.filePath("servidor-banco.fdb");
-  ASSERT_TRUE(QFile::copy(sBanco(), sArquivo));
+  const QString sArquivo = CopiaAoServidor();
   const QString sNoServidor = servidor.Banco(sArquivo);
   ASSERT_TRUE(DefineBanco(sNoServidor, QStringLiteral("\n[USUARIOPADRAOFIREBIRD]=S")));
   const QString sSenha = TServidorFirebird::Senha();
@@ -395,11 +413,7 @@ TEST_F(Encerramento, ServidorReiniciadoOuCongelado)
     SCOPED_TRACE("restarted");
     QProcess programa;
     ASSERT_TRUE(Inicia(programa, ComJanela()));
-    QString sEstacao;
-    for (const QDeadlineTimer prazo(iEsperaPrograma);
-         !prazo.hasExpired() && programa.state() == QProcess::Running &&
-         ((sEstacao = EstacaoDoUsuario(sNoServidor, sSenha)) == u"<null>" || sEstacao.startsWith(u'?'));)
-      QThread::msleep(iIntervaloMs);
+    EsperaAEstacao(programa, sNoServidor, sSenha);
     ASSERT_EQ(programa.state(), QProcess::Running) << programa.readAllStandardError().toStdString();
     servidor.Para();
     ASSERT_TRUE(servidor.Inicia());
@@ -469,8 +483,7 @@ TEST_F(Encerramento, LigacaoLentaTerminaEmOrdem)
     GTEST_SKIP() << sFalta;
   TServidorFirebird servidor(dir.filePath("servidor"));
   ASSERT_TRUE(servidor.Inicia());
-  const QString sArquivo = dir.filePath("servidor-banco.fdb");
-  ASSERT_TRUE(QFile::copy(sBanco(), sArquivo));
+  const QString sArquivo = CopiaAoServidor();
   const QString sNoServidor = servidor.Banco(sArquivo);
   const QString sSenha = TServidorFirebird::Senha();
   constexpr int iMsAtraso = 300;
@@ -488,13 +501,7 @@ TEST_F(Encerramento, LigacaoLentaTerminaEmOrdem)
     ASSERT_TRUE(Inicia(programa, bJanela ? ComJanela() : Desassistido()));
     if (bJanela) {
       // Signed in, its start-up over: nothing passed to the server for a second.
-      EXPECT_TRUE(QTest::qWaitFor(
-          [&] {
-            const QString sEstacao = EstacaoDoUsuario(sNoServidor, sSenha);
-            return programa.state() != QProcess::Running || (sEstacao != u"<null>" && !sEstacao.startsWith(u'?') &&
-                                                             servidor.Revezamento().MsSemTrafego() >= 1000);
-          },
-          iEsperaPrograma));
+      EsperaAEstacao(programa, sNoServidor, sSenha, [&] { return servidor.Revezamento().MsSemTrafego() >= 1000; });
     } else {
       ASSERT_TRUE(ComandoEsperando(QStringLiteral("update FAT_MOVIMENTO_CAPA"), programa, sNoServidor, sSenha))
           << programa.readAllStandardError().toStdString();
@@ -524,8 +531,7 @@ TEST_F(Encerramento, ServidorMortoNoInicio)
   if (const std::string sFalta = TServidorFirebird::Falta(); !sFalta.empty())
     GTEST_SKIP() << sFalta;
   TServidorFirebird servidor(dir.filePath("servidor"));
-  const QString sArquivo = dir.filePath("servidor-banco.fdb");
-  ASSERT_TRUE(QFile::copy(sBanco(), sArquivo));
+  const QString sArquivo = CopiaAoServidor();
   const QString sConexao = QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados.");
   const struct
   {
@@ -581,8 +587,7 @@ TEST_F(Encerramento, SigtermEmCadaPassoDoInicio)
     GTEST_SKIP() << sFalta;
   TServidorFirebird servidor(dir.filePath("servidor"));
   ASSERT_TRUE(servidor.Inicia());
-  const QString sArquivo = dir.filePath("servidor-banco.fdb");
-  ASSERT_TRUE(QFile::copy(sBanco(), sArquivo));
+  const QString sArquivo = CopiaAoServidor();
   const struct
   {
     const char* sEtapa;
