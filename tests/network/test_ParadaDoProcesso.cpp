@@ -265,8 +265,10 @@ TEST(ParadaDoProcesso, SinaisDeUmaParadaEParadaPedidaDeNovo)
     SCOPED_TRACE(Caso.sCaso);
     TParada Parada;
     Parada.vSinais = Caso.vSinais;
-    // Its call released only by the close of its connection: the end is still there at iDepois.
-    Parada.Liberacao = TLiberacao::SoConexao;
+    // Its call released only by the close of its connection, once the end stood still: the end is
+    // still there at iDepois; nothing releases it where the stop is asked again (a late second
+    // signal, on a loaded machine, is not passed by the end's own).
+    Parada.Liberacao = Caso.bDeImediato ? TLiberacao::Nenhuma : TLiberacao::SoConexao;
     const TFimFilho Fim = Executa(Parada);
     const int iPrimeiro = Caso.vSinais.front().iSinal;
     if (!Caso.bDeImediato) {
