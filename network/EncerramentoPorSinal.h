@@ -14,7 +14,8 @@
 // - A thread of the stop's own reads it too, whatever the window's thread is in, and watches the
 //   thread that does the orderly end (the one that installed the stop) as the kernel tells
 //   (network/AvancoDaThread.h): while it runs, or waits for a processor or the disk, the end moves
-//   and is let finish, however slow the machine or the link to a server. From iMsAteCortar after
+//   and is let finish, however slow the machine or the link to a server (where the kernel does
+//   not tell, no /proc, it counts as still once the window's thread read the signal). From iMsAteCortar after
 //   the signal on, every iMsEntreCortes, until the window's thread read the signal, and then each
 //   time its orderly end stood still iMsAteCortar, the stop runs what the libraries registered to
 //   cut a call that blocks (AoCortarNoEncerramento, TCorteDoFim::Comando: Firebird's client cancels
