@@ -1,6 +1,5 @@
 #include "ui/DBGridZEP.h"
 
-#include "app/DialetoBanco.h"
 #include "app/Dialogos.h"
 #include "app/FiltrosSql.h"
 #include "app/GravacaoArquivo.h"
@@ -23,7 +22,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QSqlQuery>
 #include <QStyleOption>
 #include <QStyledItemDelegate>
 
@@ -362,18 +360,9 @@ void TDBGridZEP::RemoveEstado() { RemoveLayoutUsuario(NomeForm()); }
 
 int TDBGridZEP::TamanhoMaximoTitulo() const
 {
-  if (RotaRemota() || !SQLConnection || !SQLConnection->Connected())
-    return 0;
-  try {
-    QSqlQuery q(SQLConnection->Banco());
-    q.setForwardOnly(true);
-    ExecutaComandoQt(q, TDialetoBanco::DoTipo(SQLConnection->TipoBanco()).ComandoTamanhoTexto(),
-                     {QStringLiteral("GER_USUARIO_GRID"), QStringLiteral("TITULO_CAMPO")});
-    return q.next() ? q.value(0).toInt() : 0;
-  } catch (const std::exception&) {
-    // Unknown here: the layout's write tells what the database refuses.
-    return 0;
-  }
+  return RotaRemota() || !SQLConnection
+             ? 0
+             : SQLConnection->TamanhoTexto(QStringLiteral("GER_USUARIO_GRID"), QStringLiteral("TITULO_CAMPO"));
 }
 
 void TDBGridZEP::LeLayoutUsuario(const QString& sForm)
