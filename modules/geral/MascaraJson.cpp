@@ -327,7 +327,7 @@ private:
       const qsizetype iFimNome = FimDaStringJson(sPv, iNome);
       const QString sNome = TextoJsonLido(sPv, iNome);
       // The name judged as read, written with the request's secrets masked where its reading rewrites it.
-      const bool bComoEsta = EscritoComoEsta(sPv.mid(iNome + 1, iFimNome - iNome - 2));
+      const bool bComoEsta = segredos.Vazio() || EscritoComoEsta(sPv.mid(iNome + 1, iFimNome - iNome - 2));
       saida.Escreve(u"\"");
       ParaCadaEscapado(bComoEsta ? sNome : LidoSemSegredos(sPv, iNome, segredos),
                        [this](QStringView sPedaco) { saida.Escreve(sPedaco); });
