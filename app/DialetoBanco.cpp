@@ -141,6 +141,11 @@ QString TDialetoOracle::ComandoColunas() const
   return QStringLiteral("select COLUMN_NAME from USER_TAB_COLUMNS where TABLE_NAME = ? order by COLUMN_ID");
 }
 
+QString TDialetoOracle::ComandoTamanhoTexto() const
+{
+  return QStringLiteral("select CHAR_LENGTH from USER_TAB_COLUMNS where TABLE_NAME = ? and COLUMN_NAME = ?");
+}
+
 QString TDialetoSQLServer::ComandoDataHora() const
 {
   return QStringLiteral(
@@ -162,6 +167,12 @@ QString TDialetoSQLServer::ComandoColunas() const
       "select COLUMN_NAME from INFORMATION_SCHEMA.COLUMNS where TABLE_NAME = ? order by ORDINAL_POSITION");
 }
 
+QString TDialetoSQLServer::ComandoTamanhoTexto() const
+{
+  return QStringLiteral(
+      "select CHARACTER_MAXIMUM_LENGTH from INFORMATION_SCHEMA.COLUMNS where TABLE_NAME = ? and COLUMN_NAME = ?");
+}
+
 QString TDialetoInterbase::ComandoChavePrimaria() const
 {
   return QStringLiteral("select trim(S.RDB$FIELD_NAME) from RDB$RELATION_CONSTRAINTS C "
@@ -176,6 +187,13 @@ QString TDialetoInterbase::ComandoColunas() const
                         "order by RDB$FIELD_POSITION");
 }
 
+QString TDialetoInterbase::ComandoTamanhoTexto() const
+{
+  return QStringLiteral("select F.RDB$CHARACTER_LENGTH from RDB$RELATION_FIELDS R "
+                        "inner join RDB$FIELDS F on F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE "
+                        "where R.RDB$RELATION_NAME = ? and R.RDB$FIELD_NAME = ?");
+}
+
 QString TDialetoDB2::ComandoChavePrimaria() const
 {
   // The primary key of the table of that name in the connection's own schema.
@@ -188,6 +206,13 @@ QString TDialetoDB2::ComandoChavePrimaria() const
 QString TDialetoDB2::ComandoColunas() const
 {
   return QStringLiteral("select COLNAME from SYSCAT.COLUMNS where TABNAME = ? order by COLNO");
+}
+
+QString TDialetoDB2::ComandoTamanhoTexto() const
+{
+  // The column of that name in the connection's own schema.
+  return QStringLiteral(
+      "select LENGTH from SYSCAT.COLUMNS where TABSCHEMA = CURRENT SCHEMA and TABNAME = ? and COLNAME = ?");
 }
 
 // ---- clock, connection number and list items -------------------------------------------
@@ -421,8 +446,8 @@ QString TrocaTipo(const QString& sTipo, std::initializer_list<std::pair<const ch
 
 QString TDialetoOracle::TipoColuna(const QString& sTipo) const
 {
-  return TrocaTipo(sTipo, {{"INTEGER", "NUMBER(10)"}, {"BIGINT", "NUMBER(19)"}, {"VARCHAR", "VARCHAR2"},
-                           {"TIMESTAMP", "DATE"}});
+  return TrocaTipo(
+      sTipo, {{"INTEGER", "NUMBER(10)"}, {"BIGINT", "NUMBER(19)"}, {"VARCHAR", "VARCHAR2"}, {"TIMESTAMP", "DATE"}});
 }
 
 QString TDialetoSQLServer::TipoColuna(const QString& sTipo) const

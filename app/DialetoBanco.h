@@ -29,6 +29,9 @@ public:
   // columns in key order, and every column in table order.
   virtual QString ComandoChavePrimaria() const = 0;
   virtual QString ComandoColunas() const = 0;
+  // Catalogue query of the most characters a text column holds (one row, one column), with the
+  // table's and the column's names as its two bound parameters.
+  virtual QString ComandoTamanhoTexto() const = 0;
 
   // The database clock now, as an SQL expression.
   virtual QString DataHoraAtual() const = 0;
@@ -99,6 +102,7 @@ public:
   bool DataHoraEmTexto() const override { return true; }
   QString ComandoChavePrimaria() const override;
   QString ComandoColunas() const override;
+  QString ComandoTamanhoTexto() const override;
   QString DataHoraAtual() const override;
   QString DataHoraAtualMaisMinutos(int iMinutos) const override;
   QString ConsultaIdSessao() const override;
@@ -123,6 +127,7 @@ public:
   bool DataHoraEmTexto() const override { return true; }
   QString ComandoChavePrimaria() const override;
   QString ComandoColunas() const override;
+  QString ComandoTamanhoTexto() const override;
   QString DataHoraAtual() const override;
   QString DataHoraAtualMaisMinutos(int iMinutos) const override;
   QString ConsultaIdSessao() const override;
@@ -149,6 +154,7 @@ public:
   QString DataHoraPSql(const QDateTime& dtDataHora) const override;
   QString ComandoChavePrimaria() const override;
   QString ComandoColunas() const override;
+  QString ComandoTamanhoTexto() const override;
   QString DataHoraAtual() const override;
   QString DataHoraAtualMaisMinutos(int iMinutos) const override;
   QString ConsultaIdSessao() const override;
@@ -169,6 +175,7 @@ public:
   QString DataHoraPSql(const QDateTime& dtDataHora) const override;
   QString ComandoChavePrimaria() const override;
   QString ComandoColunas() const override;
+  QString ComandoTamanhoTexto() const override;
   QString DataHoraAtual() const override;
   QString DataHoraAtualMaisMinutos(int iMinutos) const override;
   QString ConsultaIdSessao() const override;

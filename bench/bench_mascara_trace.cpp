@@ -1,10 +1,11 @@
 // links: modules_geral
 // The masking of secrets in a web answer (the payment hub's answers, the tax API's errors, the SQL
-// monitor's trace) on texts a hostile server may craft, from 100 kB to 6.4 MB (one with the request's
-// secrets given, written in layers of escapes, among others like them): the whole masking's
-// time must grow in proportion to the text; the trace's, which masks only what it keeps (and what a
-// secret there depends on), stays small where the text gives it no reason to read on. Beside the
-// time, the peak of the memory each masking holds over the text, in bytes a character of it.
+// monitor's trace) on texts a hostile server may craft, from 100 kB to 6.4 MB (two with the request's
+// secrets given, written in layers of escapes or echoed raw in a JSON reply, among others like them):
+// the whole masking's time must grow in proportion to the text; the trace's, which masks only what
+// it keeps (and what a secret there depends on), stays small where the text gives it no reason to
+// read on. Beside the time, the peak of the memory each masking holds over the text, in bytes a
+// character of it.
 #include "modules/geral/GeralWeb.h"
 #include "tests/support/MemoriaPico.h"
 
@@ -96,6 +97,15 @@ QString Texto(const std::string& sCaso, qsizetype n)
     });
   if (sCaso == "SegredosCodificados") // the request's secret JSON-escaped and percent-encoded, and others like it
     return Repete(n, [](qsizetype k) { return QStringLiteral("Zq0ab%5C%22c+d%C3%A9%F0%9F%98%80Zq%1 ").arg(k % 10); });
+  if (sCaso == "SegredosEmJson") // a JSON reply echoing the request's secret raw (a backslash before a letter)
+    return u'[' +
+           Repete(n,
+                  [](qsizetype k) {
+                    return QStringLiteral(R"({"id":%1,"eco":"Zq0S3nh4\Fort%2","obs":"caixa \"grande\" \\ %1"},)")
+                        .arg(k)
+                        .arg(k % 10);
+                  }) +
+           QStringLiteral("{}]");
   if (sCaso == "JsonEmTexto") // a reply whose one member carries that JSON as a string
     return QStringLiteral("{\"dados\":\"") + Texto("Json", n).replace(u'"', QStringLiteral("\\\"")) +
            QStringLiteral("\",\"ok\":true}");
@@ -107,6 +117,8 @@ QStringList Segredos(const std::string& sCaso)
 {
   if (sCaso == "SegredosCodificados")
     return {QString::fromUtf8("Zq0ab\"c d\u00e9\U0001F600Zq1"), QStringLiteral("eyJ0.c2Vn.R3d")};
+  if (sCaso == "SegredosEmJson")
+    return {QStringLiteral("Zq0S3nh4\\Fort1"), QStringLiteral("eyJ0.c2Vn.R3d")};
   return {};
 }
 
@@ -153,6 +165,7 @@ EIS_CASO(MarcaEscapada);
 EIS_CASO(EntidadesSemFim);
 EIS_CASO(Utf8Codificado);
 EIS_CASO(SegredosCodificados);
+EIS_CASO(SegredosEmJson);
 EIS_CASO(Json);
 EIS_CASO(JsonEmTexto);
 

@@ -1,6 +1,7 @@
 #include "db/SQLConnection.h"
 
 #include "app/Datas.h"
+#include "app/DialetoBanco.h"
 #include "app/FiltrosSql.h"
 #include "app/GravacaoArquivo.h"
 #include "app/RequisicaoREST.h"
@@ -15,6 +16,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
 #include <QUuid>
@@ -208,6 +210,20 @@ QString TSQLConnection::TipoBanco() const
   if (DriverName == QLatin1String("DB2"))
     return QStringLiteral("DB2");
   return QString();
+}
+
+int TSQLConnection::TamanhoTexto(const QString& sTabela, const QString& sColuna) const
+{
+  if (!Connected() || TipoBanco().isEmpty())
+    return 0;
+  try {
+    QSqlQuery q(Banco());
+    q.setForwardOnly(true);
+    ExecutaComandoQt(q, TDialetoBanco::DoTipo(TipoBanco()).ComandoTamanhoTexto(), {sTabela, sColuna});
+    return q.next() ? q.value(0).toInt() : 0;
+  } catch (const EDatabaseError&) {
+    return 0;
+  }
 }
 
 bool TSQLConnection::Connected() const

@@ -63,6 +63,10 @@ public:
   // The database kind of the driver name, as the configuration names it ("INTERBASE", "ORACLE",
   // "SQLSERVER", "DB2"; TDialetoBanco::DoTipo); empty for a driver name of no kind.
   QString TipoBanco() const;
+  // The most characters a text column of the database holds, as its catalogue gives it
+  // (TDialetoBanco::ComandoTamanhoTexto); 0 when that cannot be read (the connection closed or of
+  // no kind, the catalogue silent or refusing).
+  int TamanhoTexto(const QString& sTabela, const QString& sColuna) const;
 
   bool Connected() const;
   void Open();

@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -357,6 +358,13 @@ void TDBGridZEP::GravaEstado()
 
 void TDBGridZEP::RemoveEstado() { RemoveLayoutUsuario(NomeForm()); }
 
+int TDBGridZEP::TamanhoMaximoTitulo() const
+{
+  return RotaRemota() || !SQLConnection
+             ? 0
+             : SQLConnection->TamanhoTexto(QStringLiteral("GER_USUARIO_GRID"), QStringLiteral("TITULO_CAMPO"));
+}
+
 void TDBGridZEP::LeLayoutUsuario(const QString& sForm)
 {
   // The remote reader needs an application server, which this system does not have.
@@ -545,30 +553,68 @@ void TDBGridZEP::OrdenaPorColuna(int iColuna)
 
 // ---------------------------------------------------------------- gestures
 
-void TDBGridZEP::TituloSoltoComBotaoDireito(int iColuna, bool bCtrl)
+std::optional<QString> TDBGridZEP::TituloSoltoComBotaoDireito(int iColuna, bool bCtrl)
 {
   if (bCtrl) {
     // The clicked column and every column left of it become fixed (-1: the indicator).
     SetFixedCols(iColuna < 0 ? 1 : PosicaoColuna(iColuna) + 2);
-    return;
+    return std::nullopt;
   }
   if (iColuna < 0)
-    return;
-  QString sTitulo = TituloColuna(iColuna);
-  if (ServicoDialogo().InputBox(Texto("Rótulo da Coluna", "Rótulo de la Columna"),
-                                Texto("Informe o Rótulo da Coluna", "Informe el Rótulo de la Columna"), sTitulo))
-    SetTituloColuna(iColuna, sTitulo);
+    return std::nullopt;
+  const QString sAnterior = TituloColuna(iColuna);
+  const int iMaximo = TamanhoMaximoTitulo();
+  const QLocale local(QLocale::Portuguese, QLocale::Brazil);
+  const QString sPrompt = iMaximo > 0 ? Texto("Informe o Rótulo da Coluna (até %1 caracteres)",
+                                              "Informe el Rótulo de la Columna (hasta %1 caracteres)")
+                                            .arg(local.toString(iMaximo))
+                                      : Texto("Informe o Rótulo da Coluna", "Informe el Rótulo de la Columna");
+  // A title longer than the stored layout keeps (the sort's mark is not kept) is refused, and asked
+  // again as typed for the user to shorten.
+  QString sTitulo = sAnterior;
+  for (;;) {
+    if (!ServicoDialogo().InputBox(Texto("Rótulo da Coluna", "Rótulo de la Columna"), sPrompt, sTitulo))
+      return std::nullopt;
+    const qsizetype nTitulo = QString(sTitulo).remove(sMarcaOrdem).size();
+    if (iMaximo <= 0 || nTitulo <= iMaximo)
+      break;
+    MensagemDlg(Texto("O rótulo tem %1 caracteres, mais que os %2 que o rótulo de uma coluna pode ter: encurte-o.",
+                      "El rótulo tiene %1 caracteres, más que los %2 que puede tener el rótulo de una columna: "
+                      "acórtelo.")
+                    .arg(local.toString(nTitulo), local.toString(iMaximo)),
+                mtWarning, mbOK);
+  }
+  SetTituloColuna(iColuna, sTitulo);
+  return sAnterior;
+}
+
+bool TDBGridZEP::GravaEstadoOuAvisa(const QString& sAto)
+{
+  try {
+    GravaEstado();
+    return true;
+  } catch (const std::exception& e) {
+    MensagemDlg(Texto("Não foi possível %1: %2", "No fue posible %1: %2").arg(sAto, QString::fromUtf8(e.what())),
+                mtError, mbOK);
+    return false;
+  }
+}
+
+QString TDBGridZEP::AtoGravaDisposicao() const
+{
+  return Texto("gravar a disposição das colunas da grade", "grabar la disposición de las columnas de la rejilla");
 }
 
 void TDBGridZEP::TituloSolto(const QMouseEvent& m, int iColuna)
 {
+  std::optional<QString> sAnterior;
   if (m.button() == Qt::RightButton)
-    TituloSoltoComBotaoDireito(iColuna, m.modifiers() & Qt::ControlModifier);
-  try {
-    GravaEstado();
-  } catch (const std::exception& e) {
-    MensagemDlg(QString::fromUtf8(e.what()), mtError, mbOK);
-  }
+    sAnterior = TituloSoltoComBotaoDireito(iColuna, m.modifiers() & Qt::ControlModifier);
+  const bool bGravado = GravaEstadoOuAvisa(
+      sAnterior ? Texto("gravar o rótulo da coluna", "grabar el rótulo de la columna") : AtoGravaDisposicao());
+  // What is shown is what is kept.
+  if (!bGravado && sAnterior)
+    SetTituloColuna(iColuna, *sAnterior);
 }
 
 bool TDBGridZEP::eventFilter(QObject* pObjeto, QEvent* pEvento)
@@ -599,11 +645,7 @@ void TDBGridZEP::mousePressEvent(QMouseEvent* pEvento)
 void TDBGridZEP::mouseReleaseEvent(QMouseEvent* pEvento)
 {
   QTableView::mouseReleaseEvent(pEvento);
-  try {
-    GravaEstado();
-  } catch (const std::exception& e) {
-    MensagemDlg(QString::fromUtf8(e.what()), mtError, mbOK);
-  }
+  GravaEstadoOuAvisa(AtoGravaDisposicao());
 }
 
 void TDBGridZEP::keyPressEvent(QKeyEvent* pEvento)

@@ -10,7 +10,8 @@
 //   title is elided before it); a title dragged moves its column and sorts nothing; another set of
 //   columns comes in the dataset's order;
 // - zebra rows and an optional check-mark column SEL (GridSelecao) drawn from two images;
-// - gestures: right click on a title renames it, Ctrl + right click fixes the columns up to
+// - gestures: right click on a title renames it (a title longer than the stored layout keeps is
+//   refused, the box asking again with it), Ctrl + right click fixes the columns up to
 //   the clicked one, Shift+R removes the stored layout, Shift+E exports the rows to a
 //   ";"-separated text file (Windows-1252, CRLF) named in TBuscaDirExp.
 // Texts in Portuguese, or Spanish with Idioma 2.
@@ -28,6 +29,7 @@
 #include <QTableView>
 
 #include <functional>
+#include <optional>
 
 class TBuscaDirExp;
 class TSQLConnection;
@@ -94,6 +96,9 @@ public:
   // Reads / saves the stored layout under the form name (NomeFormPai, else the searched one).
   void LeEstado();
   void GravaEstado();
+  // The most characters the stored layout keeps of a column's title (GER_USUARIO_GRID.TITULO_CAMPO, as
+  // the database's catalogue gives it); 0 when it cannot be read (no connection, the remote route).
+  int TamanhoMaximoTitulo() const;
   // Removes the stored layout; the columns on screen stay as they are.
   void RemoveEstado();
   void ExportToTxt();
@@ -117,9 +122,14 @@ private:
   void RemoveLayoutUsuario(const QString& sForm);
   void MarcaTodos(bool bMarca);
   // A mouse button released on the titles, over the column iColuna (-1: the indicator's corner),
-  // after the titles handled it: the right button's gestures, then the layout saved.
+  // after the titles handled it: the right button's gestures, then the layout saved; a title renamed
+  // and not saved is given back its name.
   void TituloSolto(const QMouseEvent& m, int iColuna);
-  void TituloSoltoComBotaoDireito(int iColuna, bool bCtrl);
+  // The right button's gestures; the title the column had when it was renamed.
+  std::optional<QString> TituloSoltoComBotaoDireito(int iColuna, bool bCtrl);
+  // GravaEstado; false when it failed, told as the failure of the act named (sAto: "gravar ...").
+  bool GravaEstadoOuAvisa(const QString& sAto);
+  QString AtoGravaDisposicao() const;
   bool RotaRemota() const;
   void AtualizaFixas();
   void AjustaUltimaColuna();

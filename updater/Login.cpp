@@ -29,8 +29,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TfrmLogin* frmLogin = nullptr;
 
@@ -70,6 +74,54 @@ protected:
     QLineEdit::keyPressEvent(e);
   }
 };
+
+// The most characters of a login the user field takes as typed.
+constexpr int iLoginDigitado = 15;
+
+// The user field: upper case as typed, and no more than iLoginDigitado characters typed. A login
+// the program gives (the user switch's, two plain parameters', the configured default, the
+// federated sign-in's) is kept whole, as long as it is, and shown whole from its first character:
+// the field then holds as many characters as it has, fewer as the user's edits shorten it, down to
+// iLoginDigitado.
+class TEdtLogin : public TEdtMaiusculas
+{
+public:
+  explicit TEdtLogin(QWidget* pai) : TEdtMaiusculas(pai)
+  {
+    setMaxLength(iLoginDigitado);
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& sTexto) {
+      setMaxLength(std::max(iLoginDigitado, int(sTexto.size())));
+      updateGeometry();
+    });
+  }
+
+  void DefineLogin(const QString& sLogin)
+  {
+    // QLineEdit cuts a text longer than its limit.
+    setMaxLength(std::max(iLoginDigitado, int(sLogin.size())));
+    setText(sLogin);
+    setCursorPosition(0);
+    updateGeometry();
+  }
+
+  QSize sizeHint() const override { return ComOTexto(QLineEdit::sizeHint()); }
+  QSize minimumSizeHint() const override { return ComOTexto(QLineEdit::minimumSizeHint()); }
+
+private:
+  // s at least as wide as the whole text with the cursor after it, within the edit's margins (and
+  // QLineEdit's own 2 pixels each side) and its frame.
+  QSize ComOTexto(QSize s) const
+  {
+    QStyleOptionFrame opcao;
+    initStyleOption(&opcao);
+    const QMargins m = textMargins() + contentsMargins();
+    const int iTexto = fontMetrics().horizontalAdvance(text()) + 2 * 2 + 1 + m.left() + m.right();
+    return s.expandedTo(
+        QSize(style()->sizeFromContents(QStyle::CT_LineEdit, &opcao, QSize(iTexto, s.height()), this).width(), 0));
+  }
+};
+
+void DefineLoginDado(QLineEdit* pCampo, const QString& sLogin) { static_cast<TEdtLogin*>(pCampo)->DefineLogin(sLogin); }
 
 QLabel* Marca(QWidget* pai, const char* sNome, const char* sTexto)
 {
@@ -119,9 +171,8 @@ TfrmLogin::TfrmLogin(TAplicacao& apl, TdmConexao& con, TdmGeral& geral, TdmFunco
   pnlDadosUsuario = new QFrame(pnlGeral);
   pnlDadosUsuario->setObjectName(QStringLiteral("pnlDadosUsuario"));
   Label1 = new QLabel(QStringLiteral("&Usuário"), pnlDadosUsuario);
-  edtUsuario = new TEdtMaiusculas(pnlDadosUsuario);
+  edtUsuario = new TEdtLogin(pnlDadosUsuario);
   edtUsuario->setObjectName(QStringLiteral("edtUsuario"));
-  edtUsuario->setMaxLength(15);
   Label2 = new QLabel(QStringLiteral("&Senha"), pnlDadosUsuario);
   edtSenha = new QLineEdit(pnlDadosUsuario);
   edtSenha->setObjectName(QStringLiteral("edtSenha"));
@@ -226,7 +277,7 @@ bool TfrmLogin::LogaUsuario(const QString& UsuarioLoginAutomatico, const QString
     apl.SetDataProcessamento(QDate::fromString(DtaRetroativaAutomatica, QStringLiteral("dd/MM/yyyy")));
   dtpData->setDate(apl.DataProcessamento());
 
-  edtUsuario->setText(!UsuarioLoginAutomatico.isEmpty() ? UsuarioLoginAutomatico : apl.LoginPadrao());
+  DefineLoginDado(edtUsuario, !UsuarioLoginAutomatico.isEmpty() ? UsuarioLoginAutomatico : apl.LoginPadrao());
   edtSenha->setText(!SenhaLoginAutomatico.isEmpty() ? SenhaLoginAutomatico : apl.SenhaPadrao());
   EmpresaAutomatico = EmpresaLoginAutomatico;
   RevendaAutomatico = RevendaLoginAutomatico;
@@ -252,7 +303,7 @@ bool TfrmLogin::LogaUsuario(const QString& UsuarioLoginAutomatico, const QString
   const bool bSoLogin = lPvParametros.size() == 1 && !sSenhaAmbiente.isEmpty() && !lPvParametros.at(0).startsWith(u'/');
   if ((lPvParametros.size() == 2 || bSoLogin) && apl.LoginUsuario().isEmpty()) {
     edtSenha->setText(!sSenhaAmbiente.isEmpty() ? sSenhaAmbiente : lPvParametros.at(1));
-    edtUsuario->setText(lPvParametros.at(0).toUpper());
+    DefineLoginDado(edtUsuario, lPvParametros.at(0).toUpper());
     return semDialogo();
   }
 
@@ -311,7 +362,7 @@ bool TfrmLogin::LogaFederado()
     return false;
   }
   // The user confirms the date; the user fields stay hidden.
-  edtUsuario->setText(apl.UsuarioAutenticacaoFederada().Login);
+  DefineLoginDado(edtUsuario, apl.UsuarioAutenticacaoFederada().Login);
   edtSenha->setText(apl.UsuarioAutenticacaoFederada().Passwd);
   pnlDadosUsuario->setVisible(false);
   // Back from the browser: the sign-in window comes to the front once shown.
@@ -367,10 +418,19 @@ QVariantMap TfrmLogin::LeUsuario()
 {
   TClientDataSet* cds = pPvGeral->Cds(QStringLiteral("cdsUsuario"));
   cds->Close();
+  // A login given longer than the user table's column holds is nobody's: the database would refuse
+  // the lookup itself.
+  const QString sLogin = edtUsuario->text();
+  if (sLogin.size() > iLoginDigitado && pPvConexao->SQLConnection()) {
+    const int iMaximo =
+        pPvConexao->SQLConnection()->TamanhoTexto(QStringLiteral("GER_USUARIO"), QStringLiteral("LOGIN"));
+    if (iMaximo > 0 && sLogin.size() > iMaximo)
+      return {};
+  }
   TParam* p = cds->Params().FindParam(QStringLiteral("LOGIN"));
   if (!p)
     p = &cds->Params().CreateParam(ftString, QStringLiteral("LOGIN"));
-  p->SetValue(edtUsuario->text());
+  p->SetValue(sLogin);
   cds->Open();
   QVariantMap lUsuario;
   if (!cds->IsEmpty())

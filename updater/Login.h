@@ -5,7 +5,8 @@
 // automatically (user and password switches; the login as a plain parameter with the password in
 // the environment variable TROVDMS_SENHA, which comes first; or two plain command-line
 // parameters), through the federated sign-in (the identity platform names the user, who then
-// confirms the date) or as a modal dialog. Refusals of a sign-in by the user and password
+// confirms the date) or as a modal dialog. A login so given is kept and looked up whole, past the
+// 15 characters the user field takes as typed. Refusals of a sign-in by the user and password
 // switches go to the automatic sign-in log "logorvane.txt" in the current folder instead of a
 // dialog (those of plain parameters are shown); the password itself is never written anywhere.
 

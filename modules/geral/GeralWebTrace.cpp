@@ -1,7 +1,8 @@
 // What the SQL monitor and the logs may keep of a web request's address, body and answer: the
 // secrets the request itself carried, by their value, and the values of one list of secret and
 // personal names wherever a name comes with its value. The text is read in its form first (a JSON
-// text written compact), then each rule, in order, reads what the one before left (MascaraRegras).
+// text written compact, each string whose escapes it reads masked of the request's secrets before),
+// then each rule, in order, reads what the one before left (MascaraRegras).
 #include "modules/geral/GeralWeb.h"
 #include "modules/geral/MascaraJson.h"
 #include "modules/geral/MascaraRegras.h"
@@ -13,10 +14,10 @@ namespace MascaraWeb {
 // Each rule reads what the one before masked (a value masked already is not read again as a name's,
 // an address's item masked is not read as an e-mail); given the beginning of a text (bCortado), what
 // the rest of it could not change.
-QString MascaraRegras(QString sTexto, bool bCortado, bool bDecodificaItens, const QStringList& lSegredos)
+QString MascaraRegras(QString sTexto, bool bCortado, bool bDecodificaItens, const TSegredosDoPedido& segredos)
 {
   TTextoMascarado t(std::move(sTexto), bCortado);
-  t.Aplica(ValoresDoPedido(t, lSegredos));
+  t.Aplica(segredos.Achados(t));
   t.Aplica(SenhaDeEndereco(t));
   t.Aplica(Cabecalhos(t));
   t.Aplica(Itens(t, bDecodificaItens));
@@ -30,14 +31,16 @@ QString MascaraRegras(QString sTexto, bool bCortado, bool bDecodificaItens, cons
 
 QString MascaraTexto(const QString& sTexto, bool bDecodificaItens)
 {
-  return MascaraRegras(MascaraTextoJson(sTexto), false, bDecodificaItens, {});
+  const TSegredosDoPedido& nenhum = TSegredosDoPedido::Nenhum();
+  return MascaraRegras(MascaraTextoJson(sTexto, nenhum), false, bDecodificaItens, nenhum);
 }
 
 } // namespace MascaraWeb
 
 QString MascaraSegredos(const QString& sTexto, const QStringList& lSegredos)
 {
-  return MascaraWeb::MascaraRegras(MascaraWeb::MascaraTextoJson(sTexto), false, true, lSegredos);
+  const MascaraWeb::TSegredosDoPedido segredos(lSegredos);
+  return MascaraWeb::MascaraRegras(MascaraWeb::MascaraTextoJson(sTexto, segredos), false, true, segredos);
 }
 
 // Only the text's beginning is masked, a longer one each time, until the part the trace keeps reads
@@ -52,11 +55,12 @@ QString MascaraTraceWeb(const QString& sTexto, const QStringList& lSegredos)
 {
   constexpr qsizetype iMaximoTrace = 2000;
   const std::optional<MascaraWeb::TDocumentoJson> json = MascaraWeb::TDocumentoJson::Le(sTexto);
+  const MascaraWeb::TSegredosDoPedido segredos(lSegredos);
   for (qsizetype nMinimo = 2 * iMaximoTrace;;) {
     bool bCortado = false;
-    QString sResultado =
-        json ? json->Escreve(nMinimo, bCortado) : MascaraWeb::MascaraLiteraisJson(sTexto, nMinimo, bCortado);
-    sResultado = MascaraWeb::MascaraRegras(std::move(sResultado), bCortado, true, lSegredos);
+    QString sResultado = json ? json->Escreve(nMinimo, bCortado, segredos)
+                              : MascaraWeb::MascaraLiteraisJson(sTexto, nMinimo, bCortado, segredos);
+    sResultado = MascaraWeb::MascaraRegras(std::move(sResultado), bCortado, true, segredos);
     if (sResultado.size() > iMaximoTrace)
       return sResultado.left(iMaximoTrace) + QStringLiteral("... [%1 caracteres]").arg(sTexto.size());
     if (!bCortado)

@@ -4,6 +4,7 @@
 
 #include "modules/geral/MascaraJsonLeitura.h"
 #include "modules/geral/MascaraNomes.h"
+#include "modules/geral/MascaraPedido.h"
 
 #include <QLocale>
 
@@ -91,6 +92,48 @@ qsizetype FimDoEscalar(QStringView s, qsizetype i)
   return i;
 }
 
+// Whether QJsonDocument writes the inside of a string as it is written: no escape, no control
+// character, no surrogate in it.
+bool EscritoComoEsta(QStringView sDentro)
+{
+  return std::none_of(sDentro.begin(), sDentro.end(),
+                      [](QChar c) { return c == u'\\' || c.unicode() < 0x20 || c.isSurrogate(); });
+}
+
+// The JSON string that begins with the quote at i, read (TextoJsonLido), but for the characters
+// written where a request's secret is, in any layer of the reading of the string as it is written:
+// those read as one mask wherever they run. So a secret is looked for before the reading rewrites it
+// (drops a backslash before a character that begins no escape, reads a surrogate without its pair as
+// "?"). pMascarou, when given, tells whether anything was masked.
+QString LidoSemSegredos(QStringView s, qsizetype i, const TSegredosDoPedido& segredos, bool* pMascarou = nullptr)
+{
+  if (segredos.Vazio())
+    return TextoJsonLido(s, i);
+  const qsizetype iDentro = i + 1;
+  const QList<TIntervalo> lTrechos = segredos.Trechos(s.mid(iDentro, FimDaStringJson(s, i) - 1 - iDentro).toString());
+  QString sLido;
+  TLeitorDeString leitor(s, i);
+  qsizetype k = 0; // the first span that does not end before the character read
+  bool bNoSegredo = false;
+  for (;;) {
+    const qsizetype iDe = leitor.Posicao() - iDentro;
+    const int u = leitor.Proximo();
+    if (u < 0)
+      break;
+    while (k < lTrechos.size() && lTrechos[k].iFim <= iDe)
+      ++k;
+    const bool bMascara = k < lTrechos.size() && lTrechos[k].iInicio < leitor.Posicao() - iDentro;
+    if (!bMascara)
+      sLido += QChar(char16_t(u));
+    else if (!bNoSegredo)
+      sLido += Mascara();
+    bNoSegredo = bMascara;
+  }
+  if (pMascarou)
+    *pMascarou = !lTrechos.isEmpty();
+  return sLido;
+}
+
 } // namespace
 
 // Where the text is written: the masking's result, or, for the JSON a string carries, the inside of
@@ -122,8 +165,9 @@ private:
 class TEscritorJson
 {
 public:
-  TEscritorJson(const TDocumentoJson& documento, TJulgamento& julga, TSaidaJson& saida)
-      : sPv(documento.sPvTexto), documento(documento), julga(julga), saida(saida)
+  TEscritorJson(const TDocumentoJson& documento, TJulgamento& julga, TSaidaJson& saida,
+                const TSegredosDoPedido& segredos)
+      : sPv(documento.sPvTexto), documento(documento), julga(julga), saida(saida), segredos(segredos)
   {}
 
   // Writes the value at i (where the text was read to: past the value), up to nMinimo characters of
@@ -156,33 +200,28 @@ private:
     return iFim;
   }
 
-  // A string as QJsonDocument writes what it read of it; one that holds a JSON object or array as
-  // that JSON's compact text masked (the same text when nothing in it changed).
+  // A string as QJsonDocument writes what it read of it (the request's secrets masked first); one
+  // that holds a JSON object or array as that JSON's compact text masked (the same text when nothing
+  // in it changed).
   qsizetype Texto(qsizetype i)
   {
-    bool bBarra = false;
-    const qsizetype iFim = FimDaStringJson(sPv, i, &bBarra);
+    const qsizetype iFim = FimDaStringJson(sPv, i);
     const QStringView sDentro = sPv.mid(i + 1, iFim - i - 2);
     const bool bComColchete = sDentro.contains(u'{') || sDentro.contains(u'[');
-    if (!bBarra && !bComColchete) {
-      // Written as it is, but for what QJsonDocument writes otherwise.
-      QString sLido;
-      const bool bComoEsta =
-          std::none_of(sDentro.begin(), sDentro.end(), [](QChar c) { return c.unicode() < 0x20 || c.isSurrogate(); });
-      saida.Escreve(u"\"");
-      saida.Escreve(bComoEsta ? sDentro : QStringView(sLido = EscapaJson(TextoJsonLido(sPv, i))));
+    saida.Escreve(u"\"");
+    if (!bComColchete && EscritoComoEsta(sDentro)) {
+      saida.Escreve(sDentro);
       saida.Escreve(u"\"");
       return iFim;
     }
-    const QString sLido = TextoJsonLido(sPv, i);
+    const QString sLido = LidoSemSegredos(sPv, i, segredos);
     std::optional<TDocumentoJson> interno;
     if (bComColchete)
       interno = TDocumentoJson::Le(sLido);
-    saida.Escreve(u"\"");
     if (interno) {
       TSaidaJson dentro(saida);
       bool bCortado = false;
-      TEscritorJson(*interno, julga, dentro)
+      TEscritorJson(*interno, julga, dentro, segredos)
           .Valor(PulaBrancosJson(interno->sPvTexto, 0), std::numeric_limits<qsizetype>::max(), bCortado);
     } else {
       ParaCadaEscapado(sLido, [this](QStringView sPedaco) { saida.Escreve(sPedaco); });
@@ -285,11 +324,15 @@ private:
       if (k > 0)
         saida.Escreve(u",");
       const qsizetype iNome = Posicao(vUnicos[k]);
+      const qsizetype iFimNome = FimDaStringJson(sPv, iNome);
       const QString sNome = TextoJsonLido(sPv, iNome);
+      // The name judged as read, written with the request's secrets masked where its reading rewrites it.
+      const bool bComoEsta = segredos.Vazio() || EscritoComoEsta(sPv.mid(iNome + 1, iFimNome - iNome - 2));
       saida.Escreve(u"\"");
-      ParaCadaEscapado(sNome, [this](QStringView sPedaco) { saida.Escreve(sPedaco); });
+      ParaCadaEscapado(bComoEsta ? sNome : LidoSemSegredos(sPv, iNome, segredos),
+                       [this](QStringView sPedaco) { saida.Escreve(sPedaco); });
       saida.Escreve(u"\":");
-      const qsizetype iValor = PulaBrancos(PulaBrancos(FimDaStringJson(sPv, iNome)) + 1);
+      const qsizetype iValor = PulaBrancos(PulaBrancos(iFimNome) + 1);
       if (sPv[iValor] != u'n' && julga(sNome))
         saida.Escreve(u"\"***\"");
       else
@@ -305,16 +348,26 @@ private:
   const TDocumentoJson& documento;
   TJulgamento& julga;
   TSaidaJson& saida;
+  const TSegredosDoPedido& segredos;
 };
 
-QString TDocumentoJson::Escreve(qsizetype nMinimo, bool& bCortado) const
+QString TDocumentoJson::Escreve(qsizetype nMinimo, bool& bCortado, const TSegredosDoPedido& segredos) const
 {
   QString sSaida;
   TSaidaJson saida(sSaida);
   TJulgamento julga;
   bCortado = false;
-  TEscritorJson(*this, julga, saida).Valor(PulaBrancosJson(sPvTexto, 0), nMinimo, bCortado);
+  TEscritorJson(*this, julga, saida, segredos).Valor(PulaBrancosJson(sPvTexto, 0), nMinimo, bCortado);
   return sSaida;
+}
+
+std::optional<QString> JsonCompacto(QStringView s)
+{
+  const std::optional<TDocumentoJson> documento = TDocumentoJson::Le(s);
+  if (!documento)
+    return std::nullopt;
+  bool bCortado = false;
+  return documento->Escreve(std::numeric_limits<qsizetype>::max(), bCortado, TSegredosDoPedido::Nenhum());
 }
 
 QString EscapaJson(QStringView s)
@@ -327,13 +380,15 @@ QString EscapaJson(QStringView s)
 namespace {
 
 // A literal of a text masked as JSON, when it is one JSON string that holds a JSON object or array
-// with something to mask: written on sResultado after sAntes; false, and sResultado as it was, when
-// it is not.
-bool MascaraLiteral(QStringView sLiteral, QStringView sAntes, TJulgamento& julga, QString& sResultado)
+// with something to mask (a request's secret in its writing too): written on sResultado after sAntes;
+// false, and sResultado as it was, when it is not.
+bool MascaraLiteral(QStringView sLiteral, QStringView sAntes, TJulgamento& julga, const TSegredosDoPedido& segredos,
+                    QString& sResultado)
 {
   if (!UmValorJson(sLiteral))
     return false;
-  const QString sLido = TextoJsonLido(sLiteral, 0);
+  bool bMascarou = false;
+  const QString sLido = LidoSemSegredos(sLiteral, 0, segredos, &bMascarou);
   const std::optional<TDocumentoJson> interno = TDocumentoJson::Le(sLido);
   if (!interno)
     return false;
@@ -344,7 +399,7 @@ bool MascaraLiteral(QStringView sLiteral, QStringView sAntes, TJulgamento& julga
   saida.Escreve(u"\"");
   TSaidaJson dentro(saida);
   bool bCortado = false;
-  TEscritorJson(*interno, julga, dentro)
+  TEscritorJson(*interno, julga, dentro, segredos)
       .Valor(PulaBrancosJson(sLido, 0), std::numeric_limits<qsizetype>::max(), bCortado);
   saida.Escreve(u"\"");
   // Nothing masked nor rewritten: the JSON written is the string read, and its writing the same.
@@ -354,7 +409,7 @@ bool MascaraLiteral(QStringView sLiteral, QStringView sAntes, TJulgamento& julga
     bIgual = bIgual && QStringView(sResultado).mid(j, sPedaco.size()) == sPedaco;
     j += sPedaco.size();
   });
-  if (bIgual && j + 1 == sResultado.size()) {
+  if (!bMascarou && bIgual && j + 1 == sResultado.size()) {
     sResultado.truncate(iAntes);
     return false;
   }
@@ -363,7 +418,7 @@ bool MascaraLiteral(QStringView sLiteral, QStringView sAntes, TJulgamento& julga
 
 } // namespace
 
-QString MascaraLiteraisJson(const QString& sTexto, qsizetype nMinimo, bool& bCortado)
+QString MascaraLiteraisJson(const QString& sTexto, qsizetype nMinimo, bool& bCortado, const TSegredosDoPedido& segredos)
 {
   TJulgamento julga;
   QString sResultado;
@@ -378,7 +433,7 @@ QString MascaraLiteraisJson(const QString& sTexto, qsizetype nMinimo, bool& bCor
     if (iFecha < 0)
       break;
     if (!MascaraLiteral(QStringView(sTexto).mid(iAbre, iFecha + 1 - iAbre), QStringView(sTexto).mid(iFim, iAbre - iFim),
-                        julga, sResultado)) {
+                        julga, segredos, sResultado)) {
       iAbre = iFecha;
       continue;
     }
@@ -393,12 +448,12 @@ QString MascaraLiteraisJson(const QString& sTexto, qsizetype nMinimo, bool& bCor
   return sResultado;
 }
 
-QString MascaraTextoJson(const QString& sTexto)
+QString MascaraTextoJson(const QString& sTexto, const TSegredosDoPedido& segredos)
 {
   bool bCortado = false;
   if (const std::optional<TDocumentoJson> documento = TDocumentoJson::Le(sTexto))
-    return documento->Escreve(std::numeric_limits<qsizetype>::max(), bCortado);
-  return MascaraLiteraisJson(sTexto, std::numeric_limits<qsizetype>::max(), bCortado);
+    return documento->Escreve(std::numeric_limits<qsizetype>::max(), bCortado, segredos);
+  return MascaraLiteraisJson(sTexto, std::numeric_limits<qsizetype>::max(), bCortado, segredos);
 }
 
 } // namespace MascaraWeb

@@ -13,8 +13,13 @@
 
 namespace MascaraWeb {
 
+class TSegredosDoPedido;
+
 // The characters of s as QJsonDocument writes them inside a string's quotes.
 QString EscapaJson(QStringView s);
+// The compact text the JSON form writes of s when s is one JSON object or array (its members in
+// order, its secrets' values masked).
+std::optional<QString> JsonCompacto(QStringView s);
 
 // A text that is one JSON object or array, as QJsonDocument reads one: what it keeps of the text is
 // where the containers that are members' values end, so that the members of an object are put in
@@ -25,8 +30,9 @@ public:
   // The text (which must outlive the document) when it is one JSON object or array.
   static std::optional<TDocumentoJson> Le(QStringView sTexto);
   // The compact text of the document masked, given up to nMinimo characters at least: member after
-  // member, a scalar cut at nMinimo; bCortado when the rest was left out.
-  QString Escreve(qsizetype nMinimo, bool& bCortado) const;
+  // member, a scalar cut at nMinimo; bCortado when the rest was left out. A string whose escapes are
+  // read (TextoJsonLido) has the request's secrets masked where it is written first.
+  QString Escreve(qsizetype nMinimo, bool& bCortado, const TSegredosDoPedido& segredos) const;
 
 private:
   explicit TDocumentoJson(QStringView sTexto) : sPvTexto(sTexto) {}
@@ -40,13 +46,15 @@ private:
 };
 
 // A text that is one JSON object or array, masked as JSON and written compact; the string literals
-// of any other text where they hold JSON with something to mask (MascaraLiteraisJson).
-QString MascaraTextoJson(const QString& sTexto);
+// of any other text where they hold JSON with something to mask (MascaraLiteraisJson). The request's
+// secrets are masked in each string whose escapes are read before they are.
+QString MascaraTextoJson(const QString& sTexto, const TSegredosDoPedido& segredos);
 // The string literals of a text that is not one JSON object or array (a reply that is one quoted
 // JSON text, an error text that quotes one), masked as JSON only where they hold JSON with something
 // to mask. A literal with nothing to mask may have been opened by a stray quote: its closing quote is
 // tried as the opening of the next one, so a quoted JSON after an unbalanced quote is still found.
 // The result is given up to nMinimo characters at least: bCortado when the rest was left out.
-QString MascaraLiteraisJson(const QString& sTexto, qsizetype nMinimo, bool& bCortado);
+QString MascaraLiteraisJson(const QString& sTexto, qsizetype nMinimo, bool& bCortado,
+                            const TSegredosDoPedido& segredos);
 
 } // namespace MascaraWeb

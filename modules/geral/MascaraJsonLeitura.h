@@ -31,6 +31,8 @@ public:
   int Proximo();
   // The next code point: a pair of surrogates read as one, one without its pair as itself.
   int ProximoCaractere();
+  // Where the next character of the string is written (its closing quote past the last one).
+  qsizetype Posicao() const { return iPv; }
 
 private:
   QStringView sPv;

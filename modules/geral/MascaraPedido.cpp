@@ -1,16 +1,17 @@
 // The secrets the program itself put in a request (a password, a token, a key), masked by their
-// exact value wherever the trace shows them again, before any rule that knows a secret by its name.
+// exact value wherever the trace shows them again: where the JSON form reads a string's escapes, before
+// it reads them, and in the text it leaves before any rule that knows a secret by its name.
+#include "modules/geral/MascaraPedido.h"
+
 #include "modules/geral/MascaraJson.h"
-#include "modules/geral/MascaraRegras.h"
 
 #include <QUrl>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace MascaraWeb {
-
-namespace {
 
 // A way a secret is written, looked for in each layer of the reading, compared character for
 // character but for a blank, which may be written "+" (a form's blank; and a "+" of the secret as a
@@ -68,6 +69,8 @@ private:
   std::vector<qsizetype> vPvBorda;
 };
 
+namespace {
+
 // The characters of s JSON-escaped by any writer ("\/" and "\u00e9" or not), then read by TLeitura:
 // it reads every escape of a JSON string but the short ones of the control characters, which stay
 // written "\b", "\f", "\n", "\r", "\t".
@@ -81,20 +84,25 @@ QString ControlesEscapados(const QString& s)
   return sEscapado;
 }
 
-std::vector<TForma> Formas(const QStringList& lSegredos)
+} // namespace
+
+TSegredosDoPedido::TSegredosDoPedido(const QStringList& lSegredos)
 {
-  std::vector<TForma> vFormas;
-  const auto Acrescenta = [&vFormas](const QString& sForma, bool bSemCaixa) {
-    if (std::none_of(vFormas.begin(), vFormas.end(), [&](const TForma& f) { return f.Texto() == sForma; }))
-      vFormas.emplace_back(sForma, bSemCaixa);
+  const auto Acrescenta = [this](const QString& sForma, bool bSemCaixa) {
+    if (std::none_of(vPvFormas.begin(), vPvFormas.end(), [&](const TForma& f) { return f.Texto() == sForma; }))
+      vPvFormas.emplace_back(sForma, bSemCaixa);
   };
   for (const QString& sSegredo : lSegredos) {
     if (sSegredo.isEmpty())
       continue;
     // The secret, and the secret as the text's escapes read it: what it writes like an escape
-    // ("%41", "&amp;") a JSON layer around it leaves for the reading to read with its own escapes.
-    const QString sLido = TLeitura(sSegredo, false).Lido();
-    for (const QString& sValor : {sSegredo, sLido}) {
+    // ("%41", "&amp;") a JSON layer around it leaves for the reading to read with its own escapes. A
+    // secret that is one JSON object or array as the JSON form writes it: compact, its members in
+    // order.
+    QStringList lValores{sSegredo, TLeitura(sSegredo, false).Lido()};
+    if (const std::optional<QString> sCompacto = JsonCompacto(sSegredo))
+      lValores.append(*sCompacto);
+    for (const QString& sValor : std::as_const(lValores)) {
       Acrescenta(sValor, false);
       Acrescenta(EscapaJson(sValor), false);
       Acrescenta(ControlesEscapados(sValor), false);
@@ -103,29 +111,32 @@ std::vector<TForma> Formas(const QStringList& lSegredos)
       Acrescenta(QString::fromLatin1(QUrl::toPercentEncoding(sValor, " ")), true);
     }
   }
-  return vFormas;
 }
 
-} // namespace
+TSegredosDoPedido::~TSegredosDoPedido() = default;
+
+const TSegredosDoPedido& TSegredosDoPedido::Nenhum()
+{
+  static const TSegredosDoPedido nenhum{QStringList()};
+  return nenhum;
+}
 
 // Each way a secret is written is looked for in every layer of the reading (the text, then what each
 // layer of its escapes reads: a password JSON-escaped inside a text that is percent-encoded itself);
-// what is found is masked where it was written in the text. In a text cut short, a secret may begin
-// within its length of where a layer stops reading the same whatever follows.
-TAchados ValoresDoPedido(TTextoMascarado& t, const QStringList& lSegredos)
+// what is found is masked where it was written in the text.
+TAchados TSegredosDoPedido::Achados(TTextoMascarado& t) const
 {
   TAchados achados(t.Texto().size());
-  const std::vector<TForma> vFormas = Formas(lSegredos);
-  if (vFormas.empty())
+  if (vPvFormas.empty())
     return achados;
   // How far a layer's findings are final, for a layer read to iDecidido, where fInicio gives where
   // the text of each of its characters begins.
   const auto Decidido = [&](const auto& fInicio, qsizetype iDecidido) {
-    for (const TForma& forma : vFormas)
+    for (const TForma& forma : vPvFormas)
       achados.iDecidido = std::min(achados.iDecidido, fInicio(std::max<qsizetype>(iDecidido - forma.Tamanho() + 1, 0)));
   };
   const TLeitura& l = t.Leitura([&](const TCamada& camada) {
-    for (const TForma& forma : vFormas)
+    for (const TForma& forma : vPvFormas)
       forma.ParaCadaOcorrencia(camada.sLido, [&](qsizetype i) {
         achados.Acrescenta(camada.Inicios(i), camada.Inicios(i + forma.Tamanho()));
       });
@@ -148,6 +159,12 @@ TAchados ValoresDoPedido(TTextoMascarado& t, const QStringList& lSegredos)
   }
   achados.lTrechos = std::move(lUnidos);
   return achados;
+}
+
+QList<TIntervalo> TSegredosDoPedido::Trechos(const QString& sTexto) const
+{
+  TTextoMascarado t(sTexto, false);
+  return Achados(t).lTrechos;
 }
 
 } // namespace MascaraWeb

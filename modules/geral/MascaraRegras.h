@@ -2,26 +2,21 @@
 // The rules of the masking, in the order the masking reads them (MascaraRegras): each gives what it
 // finds in the text (TAchados) and leaves the text to TTextoMascarado::Aplica.
 
+#include "modules/geral/MascaraPedido.h"
 #include "modules/geral/MascaraTexto.h"
-
-#include <QStringList>
 
 namespace MascaraWeb {
 
 // A value that may be shown: neither empty nor null.
 inline bool ValorComConteudo(QStringView sValor) { return !sValor.isEmpty() && sValor != u"null"; }
 
-// The rules below, in their order, on a text in its JSON form: the secrets lSegredos first, then the
+// The rules below, in their order, on a text in its JSON form: the request's secrets first, then the
 // rest; given the beginning of a longer text (bCortado), what the rest of it could not change.
-QString MascaraRegras(QString sTexto, bool bCortado, bool bDecodificaItens, const QStringList& lSegredos);
+QString MascaraRegras(QString sTexto, bool bCortado, bool bDecodificaItens, const TSegredosDoPedido& segredos);
 // The whole masking of a text (the JSON form, then every rule but the request's secrets); a
 // percent-encoded item is decoded only when bDecodificaItens.
 QString MascaraTexto(const QString& sTexto, bool bDecodificaItens);
 
-// The secrets the program itself put in the request, by their exact value wherever they come back:
-// as written, JSON-escaped, percent-encoded (and with "+" for a blank), in any layer of the reading,
-// whatever characters they hold.
-TAchados ValoresDoPedido(TTextoMascarado& t, const QStringList& lSegredos);
 // The password of an address's user part ("https://usuario:senha@host/").
 TAchados SenhaDeEndereco(const TTextoMascarado& t);
 // Header lines, their value to the end of the line.

@@ -11,8 +11,8 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
-
 
 namespace {
 
@@ -57,6 +57,24 @@ struct GradeDados : BancoUI
     for (int p = 0; p < g->ColumnCount(); ++p)
       l << g->CampoColuna(g->ColunaNaPosicao(p));
     return l;
+  }
+
+  // The most characters of a column's title the stored layout keeps, as the schema declares the
+  // column (db/schema/ger_usuario_grid.sql, which builds the test database).
+  static int TamanhoTituloNoEsquema()
+  {
+    QFile esquema(":/schema/ger_usuario_grid.sql");
+    if (!esquema.open(QIODevice::ReadOnly))
+      return -1;
+    static const QRegularExpression reTitulo(R"(\bTITULO_CAMPO\s+VARCHAR\((\d+)\))");
+    return reTitulo.match(QString::fromUtf8(esquema.readAll())).captured(1).toInt();
+  }
+
+  // The center of a column's title.
+  static QPoint CentroDoTitulo(TDBGridZEP* g, int iColuna)
+  {
+    QHeaderView* h = g->horizontalHeader();
+    return QPoint(h->sectionViewportPosition(iColuna) + 10, h->height() / 2);
   }
 
   void InsereLinha(const QString& sGrade, const QString& sCampo, int iPosicao, int iLargura, const QString& sFixo,
@@ -301,7 +319,8 @@ TEST_F(GradeDados, MouseGesturesSortRenameFixAndSaveTheLayout)
   QTest::mouseClick(h->viewport(), Qt::RightButton, {}, centro(2));
   ASSERT_EQ(dialogos.InputBoxes.size(), 1);
   EXPECT_EQ(dialogos.InputBoxes[0].sTitulo, QString::fromUtf8("Rótulo da Coluna"));
-  EXPECT_EQ(dialogos.InputBoxes[0].sPrompt, QString::fromUtf8("Informe o Rótulo da Coluna"));
+  EXPECT_EQ(dialogos.InputBoxes[0].sPrompt,
+            QString::fromUtf8("Informe o Rótulo da Coluna (até %1 caracteres)").arg(TamanhoTituloNoEsquema()));
   EXPECT_EQ(dialogos.InputBoxes[0].sPadrao, "c");
   EXPECT_EQ(g->TituloColuna(2), "Produto");
   EXPECT_EQ(Valor("select TITULO_CAMPO from GER_USUARIO_GRID where NOME_CAMPO = 'C'").toString(), "Produto");
@@ -319,6 +338,73 @@ TEST_F(GradeDados, MouseGesturesSortRenameFixAndSaveTheLayout)
   QTest::keyClick(g, Qt::Key_R, Qt::ShiftModifier);
   EXPECT_EQ(Valor("select count(*) from GER_USUARIO_GRID").toInt(), 0);
   EXPECT_EQ(g->TituloColuna(2), "Produto");
+}
+
+// A title the user gives longer than the stored layout keeps (250 characters pasted where the schema
+// keeps 200) is refused in Portuguese with both counts, and the box asks again with it as typed; one
+// of the limit's length, accents counted as one character, is shown and stored whole. A refusal the
+// user cancels leaves the title as it was, shown and stored.
+TEST_F(GradeDados, ATitleLongerThanTheStoredColumnIsRefusedAndAskedAgain)
+{
+  const int iLimite = TamanhoTituloNoEsquema();
+  ASSERT_GT(iLimite, 0);
+  TDBGridZEP* g = NovaGrade({"A", "B", "C"});
+  form.show();
+  QApplication::processEvents();
+  const QString sLongo = QString::fromUtf8("Chave NFE ").repeated(iLimite).left(iLimite + 50);
+  const QString sNoLimite = QString::fromUtf8("Chave NFE ação ").repeated(iLimite).left(iLimite);
+  dialogos.RespondeInputBox(sLongo);
+  dialogos.RespondeInputBox(sNoLimite);
+  QTest::mouseClick(g->horizontalHeader()->viewport(), Qt::RightButton, {}, CentroDoTitulo(g, 2));
+  ASSERT_EQ(dialogos.Mensagens.size(), 1);
+  EXPECT_EQ(dialogos.Mensagens[0].sMensagem,
+            QString::fromUtf8("O rótulo tem %1 caracteres, mais que os %2 que o rótulo de uma coluna pode ter: "
+                              "encurte-o.")
+                .arg(iLimite + 50)
+                .arg(iLimite));
+  ASSERT_EQ(dialogos.InputBoxes.size(), 2);
+  EXPECT_EQ(dialogos.InputBoxes[1].sPadrao, sLongo);
+  EXPECT_EQ(g->TituloColuna(2), sNoLimite);
+  EXPECT_EQ(Valor("select TITULO_CAMPO from GER_USUARIO_GRID where NOME_CAMPO = 'C'").toString(), sNoLimite);
+
+  dialogos.RespondeInputBox(sLongo);
+  dialogos.CancelaInputBox();
+  QTest::mouseClick(g->horizontalHeader()->viewport(), Qt::RightButton, {}, CentroDoTitulo(g, 1));
+  EXPECT_EQ(dialogos.Mensagens.size(), 2);
+  EXPECT_EQ(dialogos.InputBoxes.size(), 4);
+  EXPECT_EQ(g->TituloColuna(1), "b");
+  EXPECT_EQ(Valor("select TITULO_CAMPO from GER_USUARIO_GRID where NOME_CAMPO = 'B'").toString(), "b");
+}
+
+// A layout the database refuses to keep is told as the act that failed, in Portuguese, the
+// database's words after it: a title renamed is given its name back, so that what is shown is what
+// is kept.
+TEST_F(GradeDados, ALayoutNotKeptIsToldByItsActAndTheTitleGivenBack)
+{
+  TDBGridZEP* g = NovaGrade({"A", "B", "C"});
+  form.show();
+  QApplication::processEvents();
+  g->GravaEstado();
+  banco.Executa({"CREATE EXCEPTION E_LAYOUT 'layout recusado'",
+                 "CREATE TRIGGER TR_LAYOUT FOR GER_USUARIO_GRID BEFORE INSERT AS BEGIN "
+                 "IF (NEW.NOME_CAMPO = 'C') THEN EXCEPTION E_LAYOUT; END"});
+  dialogos.RespondeInputBox("Produto");
+  QTest::mouseClick(g->horizontalHeader()->viewport(), Qt::RightButton, {}, CentroDoTitulo(g, 2));
+  ASSERT_EQ(dialogos.Mensagens.size(), 1);
+  EXPECT_TRUE(
+      dialogos.Mensagens[0].sMensagem.startsWith(QString::fromUtf8("Não foi possível gravar o rótulo da coluna: ")))
+      << dialogos.Mensagens[0].sMensagem.toStdString();
+  EXPECT_TRUE(dialogos.Mensagens[0].sMensagem.contains("layout recusado"))
+      << dialogos.Mensagens[0].sMensagem.toStdString();
+  EXPECT_EQ(dialogos.Mensagens[0].Tipo, mtError);
+  EXPECT_EQ(g->TituloColuna(2), "c");
+  EXPECT_EQ(Valor("select TITULO_CAMPO from GER_USUARIO_GRID where NOME_CAMPO = 'C'").toString(), "c");
+
+  QTest::mouseClick(g->horizontalHeader()->viewport(), Qt::LeftButton, {}, CentroDoTitulo(g, 0));
+  ASSERT_EQ(dialogos.Mensagens.size(), 2);
+  EXPECT_TRUE(dialogos.Mensagens[1].sMensagem.startsWith(
+      QString::fromUtf8("Não foi possível gravar a disposição das colunas da grade: ")))
+      << dialogos.Mensagens[1].sMensagem.toStdString();
 }
 
 // A sort asked for in one set of columns is that set's: another set comes in the dataset's order,

@@ -806,6 +806,23 @@ TEST_F(LoginFederado, ContaDaPlataformaEntraComOUsuarioDoEmail)
   EXPECT_FALSE(bDadosVisiveis);
 }
 
+// The user the platform's account names signs in by its whole login, longer than the sign-in
+// field's 15 characters: not as the user whose login is its first 15.
+TEST_F(LoginFederado, LoginLongoEntraInteiro)
+{
+  const QString sLogin = QStringLiteral("SUPERVISOR.VENDAS.FILIAL.NORTE");
+  con.Banco().Executa(
+      {QStringLiteral("update GER_USUARIO set LOGIN = '%1' where USUARIO = 1").arg(sLogin),
+       QStringLiteral("insert into GER_USUARIO (USUARIO, LOGIN, SENHA, NOME, STATUS, ATIVO) select 20, '%1', SENHA, "
+                      "'USUARIO CORTADO', 'A', 'S' from GER_USUARIO where USUARIO = 1")
+           .arg(sLogin.left(15)),
+       "insert into GER_USUARIO_REVENDA (USUARIO, EMPRESA, REVENDA, PADRAO) values (20, 1, 1, 'S')"});
+  ConfirmaQuandoAbrir();
+  ASSERT_TRUE(Loga()) << UltimaMensagem().toStdString();
+  EXPECT_EQ(con.Apl().LoginUsuario(), sLogin);
+  EXPECT_EQ(con.Apl().Usuario(), 1);
+}
+
 TEST_F(LoginFederado, EmailSemUsuarioNaoEntra)
 {
   con.Banco().Executa({"update GER_USUARIO set EMAIL = null"});

@@ -23,6 +23,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -378,6 +379,89 @@ TEST_F(Login, ErroDoBancoNoOkFicaNaJanela)
   EXPECT_EQ(dialogos.Mensagens.last().Tipo, mtError);
   EXPECT_TRUE(UltimaMensagem().contains("ATUALIZADO")) << UltimaMensagem().toStdString();
   EXPECT_TRUE(con.Apl().LoginUsuario().isEmpty());
+}
+
+// Logins longer than the field's 15 characters: a user's of the user table's whole LOGIN (30), one
+// of 16, and the user whose login is the first 15 characters of both, who a login cut to the field
+// would sign in instead. The password of each: SEGREDO.
+struct TLoginsLongos
+{
+  static constexpr const char* sTrinta = "SUPERVISOR.VENDAS.FILIAL.NORTE";
+  static constexpr const char* sDezesseis = "SUPERVISOR.VENDA";
+  static constexpr const char* sCortado = "SUPERVISOR.VEND";
+
+  explicit TLoginsLongos(TBancoTeste& banco)
+  {
+    const QString sSenha = Utilitarios::Cript(QStringLiteral("SEGREDO"));
+    int iUsuario = 10;
+    for (const char* sLogin : {sTrinta, sDezesseis, sCortado}) {
+      banco.Executa({QStringLiteral("insert into GER_USUARIO (USUARIO, LOGIN, SENHA, NOME, STATUS, ATIVO) "
+                                    "values (%1, '%2', '%3', 'USUARIO %1', 'A', 'S')")
+                         .arg(iUsuario)
+                         .arg(QLatin1String(sLogin), sSenha),
+                     QStringLiteral("insert into GER_USUARIO_REVENDA (USUARIO, EMPRESA, REVENDA, PADRAO) "
+                                    "values (%1, 1, 1, 'S')")
+                         .arg(iUsuario)});
+      lUsuarios.insert(QLatin1String(sLogin), iUsuario++);
+    }
+  }
+  QHash<QString, int> lUsuarios;
+};
+
+// A login given whole (the user switch with its password, the two plain parameters) is looked up
+// whole: each signs in as its own user, its login kept whole, never as the user of its first 15
+// characters. One longer than the user table's LOGIN holds is nobody's.
+TEST_F(Login, LoginDadoEntraInteiro)
+{
+  const TLoginsLongos logins(con.Banco());
+  for (const char* sLogin : {TLoginsLongos::sTrinta, TLoginsLongos::sDezesseis}) {
+    con.Apl().SetLoginUsuario(QString());
+    EXPECT_TRUE(frm->LogaUsuario(sLogin, "SEGREDO", "", "", "", ""))
+        << sLogin << ": " << UltimaMensagem().toStdString();
+    EXPECT_EQ(con.Apl().LoginUsuario(), sLogin);
+    EXPECT_EQ(con.Apl().Usuario(), logins.lUsuarios.value(sLogin)) << sLogin;
+
+    con.Apl().SetLoginUsuario(QString());
+    TfrmLogin frmParametros(con.Apl(), con.Conexao(), *dm, nullptr, {QString(sLogin).toLower(), "SEGREDO"});
+    frmParametros.dtpData->setDate(QDate::currentDate());
+    EXPECT_TRUE(frmParametros.LogaUsuario("", "", "", "", "", "")) << sLogin << ": " << UltimaMensagem().toStdString();
+    EXPECT_EQ(con.Apl().LoginUsuario(), sLogin);
+    EXPECT_EQ(con.Apl().Usuario(), logins.lUsuarios.value(sLogin)) << sLogin;
+  }
+  con.Apl().SetLoginUsuario(QString());
+  EXPECT_FALSE(frm->LogaUsuario(QString(TLoginsLongos::sTrinta) + "1", "SEGREDO", "", "", "", ""));
+  EXPECT_EQ(UltimaMensagem(), "Usuário ou senha inválida.");
+}
+
+// A login given without its password opens the window with it: the field shows it whole, from its
+// first character; what the user types there keeps the field's 15 characters.
+TEST_F(Login, LoginDadoApareceInteiroEODigitadoTem15)
+{
+  const TLoginsLongos logins(con.Banco());
+  QString sMostrado;
+  int iLarguraDoTexto = 0;
+  int iLarguraMostrada = -1;
+  QString sDigitado;
+  RespondeModal([&](QWidget*) {
+    QLineEdit* pCampo = frm->edtUsuario;
+    sMostrado = pCampo->text();
+    // From its first character to its last without a scroll: the cursor moved from one end to the
+    // other crosses the whole text's width.
+    iLarguraDoTexto = pCampo->fontMetrics().horizontalAdvance(sMostrado);
+    pCampo->setCursorPosition(0);
+    const int iInicio = pCampo->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+    pCampo->setCursorPosition(int(sMostrado.size()));
+    iLarguraMostrada = pCampo->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() - iInicio;
+    pCampo->setFocus();
+    pCampo->selectAll();
+    QTest::keyClicks(pCampo, "outro.usuario.muito.longo");
+    sDigitado = pCampo->text();
+    frm->reject();
+  });
+  EXPECT_FALSE(frm->LogaUsuario(TLoginsLongos::sTrinta, "", "", "", "", ""));
+  EXPECT_EQ(sMostrado, TLoginsLongos::sTrinta);
+  EXPECT_EQ(iLarguraMostrada, iLarguraDoTexto);
+  EXPECT_EQ(sDigitado, "OUTRO.USUARIO.M");
 }
 
 // After "Usuário ou senha inválida." the refused password is selected, with the keyboard in it:

@@ -89,6 +89,10 @@ QString TextoDoTipo(const QString& sTexto, const TDialetoBanco& d, QString& sRot
     sRotina = QStringLiteral("ComandoColunas");
     return d.ComandoColunas();
   }
+  if (sTexto == fb.ComandoTamanhoTexto()) {
+    sRotina = QStringLiteral("ComandoTamanhoTexto");
+    return d.ComandoTamanhoTexto();
+  }
   if (sTexto == fb.ConsultaIdSessao()) {
     sRotina = QStringLiteral("ConsultaIdSessao");
     return d.ConsultaIdSessao();

@@ -159,6 +159,26 @@ TEST_F(GeralWeb, MonitorMascaraOsSegredosDoPedidoOndeVoltam)
     EXPECT_FALSE(sTrace.contains(QString::fromUtf8(sSegredo))) << sSegredo << "\n" << sTrace.toStdString();
 }
 
+// The user's password holding a backslash before a letter, given back raw in the answer's JSON
+// (which the JSON reading takes as the letter alone), is traced in no form.
+TEST_F(GeralWeb, MonitorMascaraASenhaComBarraDevolvidaCrua)
+{
+  Banco().Executa({QStringLiteral("update GER_USUARIO set SENHA = '%1' where USUARIO = 1")
+                       .arg(Utilitarios::Cript(QStringLiteral(R"(S3nh4\Forte)")))});
+  Apl().DefinePastaExecutavel(Banco().Pasta());
+  api.Rota = [](const TPedidoRecebido&) { return TApiTeste::Resposta(200, R"({"eco":"S3nh4\Forte","n":1})"); };
+  con.Conexao().HabilitaMonitor(true);
+  dm->RequisicaoJSON(Apl().APITrovDMS() + "/Geral/Eco", "GET", QString(), true, true);
+  con.Conexao().HabilitaMonitor(false);
+
+  QFile arq(Banco().Pasta() + "/monitor.txt");
+  ASSERT_TRUE(arq.open(QIODevice::ReadOnly));
+  const QString sTrace = QString::fromUtf8(arq.readAll());
+  EXPECT_TRUE(sTrace.contains(R"(Response: {"eco":"***","n":1})")) << sTrace.toStdString();
+  for (const char* sParte : {"S3nh4", "Forte"})
+    EXPECT_FALSE(sTrace.contains(QString::fromUtf8(sParte))) << sParte << "\n" << sTrace.toStdString();
+}
+
 TEST_F(GeralWeb, MascaraDoTrace)
 {
   const struct

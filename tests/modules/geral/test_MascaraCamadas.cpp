@@ -8,10 +8,12 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <vector>
@@ -78,15 +80,18 @@ QString JsonAscii(const QString& s)
 }
 
 // A JSON string's inside read: its escapes (a pair of "\u" read as the pair it writes); a backslash
-// that begins none kept.
-QString LeJson(const QString& s)
+// that begins none kept, or, bLeniente, as QJsonDocument reads it: before a character of ASCII, that
+// character.
+QString LeJson(const QString& s, bool bLeniente = false)
 {
   QString sSaida;
   for (qsizetype i = 0; i < s.size(); ++i) {
     const QChar e = i + 1 < s.size() ? s[i + 1] : QChar();
     bool bOk = false;
     const int iUnicode = e == u'u' ? s.mid(i + 2, 4).toInt(&bOk, 16) : -1;
-    if (s[i] != u'\\' || !(QStringView(u"\"\\/bfnrt").contains(e) || (bOk && s.mid(i + 2, 4).size() == 4))) {
+    const bool bLenienteLe = bLeniente && !e.isNull() && e.unicode() < 0x80 && e != u'u';
+    if (s[i] != u'\\' ||
+        !(QStringView(u"\"\\/bfnrt").contains(e) || (bOk && s.mid(i + 2, 4).size() == 4) || bLenienteLe)) {
       sSaida += s[i];
       continue;
     }
@@ -96,7 +101,8 @@ QString LeJson(const QString& s)
       continue;
     }
     const char16_t aLidos[] = {u'"', u'\\', u'/', 0x8, 0xc, 0xa, 0xd, 0x9};
-    sSaida += QChar(aLidos[QStringView(u"\"\\/bfnrt").indexOf(e)]);
+    const qsizetype iEscape = QStringView(u"\"\\/bfnrt").indexOf(e);
+    sSaida += iEscape >= 0 ? QChar(aLidos[iEscape]) : e;
     ++i;
   }
   return sSaida;
@@ -120,8 +126,8 @@ const std::vector<TCamada>& Camadas()
       {"percent (script, lower case)", [](const QString& s) { return Percentual(s, "-_.!~*'()", true, false); },
        LePercentual},
       {"form", [](const QString& s) { return Percentual(s, "*-._", false, true); }, LeFormulario},
-      {"JSON (QJsonDocument)", JsonQt, LeJson},
-      {"JSON (ASCII)", JsonAscii, LeJson},
+      {"JSON (QJsonDocument)", JsonQt, [](const QString& s) { return LeJson(s); }},
+      {"JSON (ASCII)", JsonAscii, [](const QString& s) { return LeJson(s); }},
   };
   return vCamadas;
 }
@@ -242,6 +248,171 @@ TEST(MascaraCamadas, SegredoDoPedidoEmQualquerParDeCamadas)
     }
   EXPECT_TRUE(lFalhas.isEmpty()) << lFalhas.size() << " of " << nCasos << " cases show a secret:\n"
                                  << lFalhas.mid(0, 40).join(u'\n').toStdString();
+}
+
+// ---- a secret with a backslash, echoed raw or escaped in any layer --------------------------------
+
+// The characters of s written as XML and HTML entities: the five named ones, and each character
+// beyond ASCII by its number.
+QString Entidades(const QString& s)
+{
+  QString sSaida;
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    const char16_t u = s[i].unicode();
+    const qsizetype iNomeada = QStringView(u"&<>\"'").indexOf(s[i]);
+    if (iNomeada >= 0) {
+      sSaida += QStringList{"&amp;", "&lt;", "&gt;", "&quot;", "&apos;"}[iNomeada];
+    } else if (u >= 0x80) {
+      const bool bPar = s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate();
+      const char32_t c = bPar ? QChar::surrogateToUcs4(s[i], s[i + 1]) : u;
+      i += c > 0xffff ? 1 : 0;
+      sSaida += QStringLiteral("&#%1;").arg(uint(c));
+    } else {
+      sSaida += s[i];
+    }
+  }
+  return sSaida;
+}
+
+QString LeEntidades(const QString& s)
+{
+  static const QRegularExpression reEntidade(
+      QStringLiteral("&(?:(amp|lt|gt|quot|apos)|#(\\d{1,7})|#[xX]([0-9a-fA-F]{1,6}));"));
+  QString sSaida;
+  qsizetype iDe = 0;
+  for (const QRegularExpressionMatch& m : reEntidade.globalMatch(s)) {
+    sSaida += QStringView(s).mid(iDe, m.capturedStart() - iDe);
+    if (m.hasCaptured(1)) {
+      sSaida += QStringView(u"&<>\"'")[QStringList{"amp", "lt", "gt", "quot", "apos"}.indexOf(m.captured(1))];
+    } else {
+      const uint c = m.hasCaptured(2) ? m.captured(2).toUInt() : m.captured(3).toUInt(nullptr, 16);
+      sSaida += c <= 0x10ffff ? QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1) : m.captured();
+    }
+    iDe = m.capturedEnd();
+  }
+  sSaida += QStringView(s).mid(iDe);
+  return sSaida;
+}
+
+// Every reading of s by the decoders of the layers a trace's reader may apply, one after another, up
+// to three deep: JSON as QJsonDocument reads it, percent-encoding, a form's encoding, entities.
+QStringList Leituras(const QString& s)
+{
+  const std::function<QString(const QString&)> aLeitores[] = {[](const QString& s) { return LeJson(s, true); },
+                                                              LePercentual, LeFormulario, LeEntidades};
+  QStringList lLidas{s};
+  qsizetype iNovas = 0;
+  for (int iProfundidade = 0; iProfundidade < 3; ++iProfundidade) {
+    const qsizetype iFim = lLidas.size();
+    for (qsizetype i = iNovas; i < iFim; ++i)
+      for (const auto& fLe : aLeitores) {
+        const QString sLida = fLe(lLidas[i]);
+        if (!lLidas.contains(sLida))
+          lLidas.append(sLida);
+      }
+    iNovas = iFim;
+  }
+  return lLidas;
+}
+
+// A secret holding a backslash before each kind of character (a letter, a digit, a quote, a slash,
+// a backslash, "u" with and without its digits, the letters of JSON's short escapes, an accented
+// letter, a percent sign, an ampersand, a blank and a plus, a character past the first plane, a
+// surrogate without its pair, a tag's "<", nothing at its end), quotes, slashes and accents alone, or
+// a JSON object, comes back written raw, or escaped in one or two layers (JSON as QJsonDocument and as
+// an ASCII-only writer write it, percent-encoding, a form's, entities), put in a sentence, in a JSON
+// reply's string or as its value, in JSON carried in such a string, in an error text quoting a JSON
+// reply, in an address's item, as itself or inside JSON, or in an XML element. Masked, no reading of
+// the trace by the decoders of those layers shows a mark of it.
+TEST(MascaraCamadas, SegredoComBarraEmQualquerEscrita)
+{
+  const QStringList lSegredos = {
+      QStringLiteral(R"(Zq0S3nh4\FZq1orteZq2)"),
+      QStringLiteral(R"(Zq0ab\1Zq1cdZq2)"),
+      QStringLiteral(R"(Zq0ab\"Zq1c'\'dZq2)"),
+      QStringLiteral(R"(Zq0ab\/Zq1c/dZq2)"),
+      QStringLiteral(R"(Zq0ab\\Zq1c\\\dZq2)"),
+      QStringLiteral(R"(Zq0ab\u00e9Zq1c\u00dZq2)"),
+      QStringLiteral(R"(Zq0ab\uZq1cdZq2)"),
+      QStringLiteral(R"(Zq0ab\nZq1c\b\f\r\tdZq2)"),
+      QString::fromUtf8(R"(Zq0ab\éZq1c\ÇdZq2)"),
+      QStringLiteral(R"(Zq0ab\%41Zq1c\%dZq2)"),
+      QStringLiteral(R"(Zq0ab\&amp;Zq1c\&dZq2)"),
+      QStringLiteral(R"(Zq0ab\ Zq1c\+dZq2)"),
+      QString::fromUtf8("Zq0ab\\\U0001F600Zq1cdZq2"),
+      QStringLiteral(R"(Zq0ab\<Zq1c>\>dZq2)"),
+      QStringLiteral(R"(Zq0abZq1cdZq2\)"),
+      QString::fromUtf8(R"(Zq0a"b'c/dZq1éçZq2)"),
+      QString::fromUtf16(u"Zq0ab\\\xd800"
+                         u"Zq1c\xdc00"
+                         u"dZq2"),
+      QStringLiteral(R"({"Zq1": "b\\Fc", "Zq0": [1, 2.50]})"),
+  };
+  const std::vector<std::pair<const char*, std::function<QString(const QString&)>>> vEscritas = {
+      {"JSON (QJsonDocument)", JsonQt},
+      {"JSON (ASCII)", JsonAscii},
+      {"percent", [](const QString& s) { return QString::fromLatin1(QUrl::toPercentEncoding(s)); }},
+      {"form", [](const QString& s) { return Percentual(s, "*-._", false, true); }},
+      {"entities", Entidades},
+  };
+  // Raw, and each one or two layers, the inner first.
+  std::vector<std::pair<QString, std::function<QString(const QString&)>>> vCaminhos = {
+      {QStringLiteral("raw"), [](const QString& s) { return s; }}};
+  for (const auto& [sA, fA] : vEscritas) {
+    vCaminhos.emplace_back(QString::fromUtf8(sA), fA);
+    for (const auto& [sB, fB] : vEscritas)
+      vCaminhos.emplace_back(QStringLiteral("%1 of %2").arg(QString::fromUtf8(sB), QString::fromUtf8(sA)),
+                             [fA = fA, fB = fB](const QString& s) { return fB(fA(s)); });
+  }
+  const std::pair<const char*, std::function<QString(const QString&)>> Lugares[] = {
+      {"sentence", [](const QString& s) { return QStringLiteral("falha: ") + s + QStringLiteral(" recusada"); }},
+      {"JSON reply",
+       [](const QString& s) { return QStringLiteral(R"({"eco":")") + s + QStringLiteral(R"(","n":1})"); }},
+      {"JSON reply's value",
+       [](const QString& s) { return QStringLiteral(R"({"eco": )") + s + QStringLiteral(R"(, "n": 1})"); }},
+      {"JSON in a JSON string",
+       [](const QString& s) {
+         return QStringLiteral(R"({"dados":")") +
+                JsonQt(QStringLiteral(R"({"eco":")") + s + QStringLiteral(R"(","n":1})")) + QStringLiteral(R"("})");
+       }},
+      {"error quoting JSON",
+       [](const QString& s) {
+         return QStringLiteral(R"(erro 400: ")") +
+                JsonQt(QStringLiteral(R"({"token":"t1","eco":")") + s + QStringLiteral(R"("})")) +
+                QStringLiteral(R"(" recusado)");
+       }},
+      {"address item",
+       [](const QString& s) { return QStringLiteral("GET https://h/p?eco=") + s + QStringLiteral("&n=1"); }},
+      {"JSON in an address item",
+       [](const QString& s) {
+         return QStringLiteral("GET https://h/p?dados=") +
+                QString::fromLatin1(
+                    QUrl::toPercentEncoding(QStringLiteral(R"({"eco":")") + s + QStringLiteral(R"("})"))) +
+                QStringLiteral("&n=1");
+       }},
+      {"XML element", [](const QString& s) { return QStringLiteral("<r><eco>") + s + QStringLiteral("</eco></r>"); }},
+  };
+  int nCasos = 0;
+  QStringList lFalhas;
+  for (const QString& sSegredo : lSegredos)
+    for (const auto& [sCaminho, fEscreve] : vCaminhos)
+      for (const auto& [sLugar, fPoe] : Lugares) {
+        const QString sTexto = fPoe(fEscreve(sSegredo));
+        for (const auto& [sFuncao, fMascara] :
+             {std::pair{"MascaraSegredos", &MascaraSegredos}, std::pair{"MascaraTraceWeb", &MascaraTraceWeb}}) {
+          ++nCasos;
+          const QString sMascarado = fMascara(sTexto, {sSegredo});
+          const QStringList lLidas = Leituras(sMascarado);
+          const auto itMostra =
+              std::find_if(lLidas.begin(), lLidas.end(), [](const QString& s) { return s.contains(u"Zq"); });
+          if (itMostra != lLidas.end() || !sMascarado.contains(u"***"))
+            lFalhas.append(QStringLiteral("%1, %2 in a %3 (%4): %5 -> %6")
+                               .arg(Visivel(sSegredo), sCaminho, QString::fromUtf8(sLugar), QString::fromUtf8(sFuncao),
+                                    Visivel(sTexto), Visivel(itMostra != lLidas.end() ? *itMostra : sMascarado)));
+        }
+      }
+  EXPECT_TRUE(lFalhas.isEmpty()) << lFalhas.size() << " of " << nCasos << " cases show a secret:\n"
+                                 << lFalhas.mid(0, 60).join(u'\n').toStdString();
 }
 
 // A secret beside percent-encoded bytes that are no UTF-8 (a continuation byte alone, a sequence
