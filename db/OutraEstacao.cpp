@@ -23,16 +23,21 @@ std::optional<QString> MensagemOutraEstacao(const QString& sErroBanco)
          Detalhe(sErroBanco);
 }
 
+bool ErroDoEncerramento(const QString& sErroBanco)
+{
+  // The program's stop cuts the statement a run waits in, and closes the connection of one that
+  // still blocks once the end stood still (db/SinalFirebird.h): nothing else asks the engine to
+  // cancel an operation, and a connection the client closed fails its call so.
+  return SinalRecebido() != 0 && (sErroBanco.contains(QLatin1String("operation was cancelled")) ||
+                                  sErroBanco.contains(QLatin1String("Error reading data from the connection")) ||
+                                  sErroBanco.contains(QLatin1String("Error writing data to the connection")));
+}
+
 QString MensagemErroBanco(const QString& sErroBanco)
 {
   if (std::optional<QString> sOutraEstacao = MensagemOutraEstacao(sErroBanco))
     return *sOutraEstacao;
-  // The program's stop cuts the statement a run waits in, and closes the connection of one that
-  // still blocks once the end stood still (db/SinalFirebird.h): nothing else asks the engine to
-  // cancel an operation, and a connection the client closed fails its call so.
-  if (SinalRecebido() != 0 && (sErroBanco.contains(QLatin1String("operation was cancelled")) ||
-                               sErroBanco.contains(QLatin1String("Error reading data from the connection")) ||
-                               sErroBanco.contains(QLatin1String("Error writing data to the connection"))))
+  if (ErroDoEncerramento(sErroBanco))
     return QStringLiteral("Comando interrompido pelo encerramento do programa.") + Detalhe(sErroBanco);
   return sErroBanco;
 }

@@ -13,6 +13,8 @@
 
 // The lock text for an error that is such a row (TEscritaApartada::Conflito); nullopt otherwise.
 std::optional<QString> MensagemOutraEstacao(const QString& sErroBanco);
+// Whether the error is the program's stop's: a statement it cut, or whose connection it closed.
+bool ErroDoEncerramento(const QString& sErroBanco);
 // The lock text for such an error, the stop's for a statement it cut, the error itself otherwise.
 QString MensagemErroBanco(const QString& sErroBanco);
 // What the user reads for an error a command raised: a database error's as above, any other in its

@@ -5,6 +5,7 @@
 
 #include "app/Aplicacao.h"
 #include "db/Conexao.h"
+#include "db/OutraEstacao.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -127,6 +128,10 @@ void TdmGeral::tmrMensagemErroTimer()
 void TdmGeral::MensagemErro(const QString& PForm, const QString& PMens, const QString& PSQL, const QString& PEmesage,
                             int PUsuario, int PEmpresa, int PRevenda, const QDateTime& PDataHora)
 {
+  // A statement the program's stop cut is the stop's, told as such where it was cut: no notice, and
+  // no row written while the program ends.
+  if (ErroDoEncerramento(PMens) || ErroDoEncerramento(PEmesage))
+    return;
   TfrmMsgErro frm(*this);
   frmMsgErro = &frm;
   frm.GravaLogErro(PForm, PMens, PSQL, PEmesage, PUsuario, PEmpresa, PRevenda, PDataHora);
