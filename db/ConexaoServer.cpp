@@ -5,6 +5,7 @@
 #include "app/Texto.h"
 #include "db/ClientDataSet.h"
 #include "db/Conexao.h"
+#include "db/OutraEstacao.h"
 #include "db/ParametrosNoTexto.h"
 
 #include <QSqlError>
@@ -230,6 +231,10 @@ bool TdmConexaoServer::GravaEmConexaoPropria(const std::function<void(TSQLConnec
 
 void TdmConexaoServer::GravaLogErro(const QString& sErro, const QString& sComando, const char* pRotina)
 {
+  // A statement the program's stop cut is the stop's, told where it was cut: no trail written while
+  // the program ends.
+  if (ErroDoEncerramento(sErro))
+    return;
   try {
     // The row goes on a connection of its own, committed at once: a rollback of the caller's
     // transaction must not erase the trail of its own failure.

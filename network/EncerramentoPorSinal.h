@@ -42,7 +42,7 @@ inline constexpr int iMsAteCortar = 1000;
 inline constexpr int iMsEntreCortes = 500;
 inline constexpr int iMsEntreCortesSemLaco = 100;
 inline constexpr int iMsSemAvanco = 2000;
-inline constexpr int iMsLimiteDoFim = 30000;
+inline constexpr int iMsLimiteDoFim = 60000;
 inline constexpr int iMsMesmaParada = 1000;
 
 // Installs the handlers of the four signals (but those ignored) and the stop's thread. With

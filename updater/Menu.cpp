@@ -757,6 +757,10 @@ void TfrmMenu::closeEvent(QCloseEvent* pEvento)
 
 void TfrmMenu::DeixaAEstacao()
 {
+  // Once: the window's close and a stop's end both let it go (each costs the server's round trips).
+  if (bPvEstacaoDeixada)
+    return;
+  bPvEstacaoDeixada = true;
   if (pPvConexao)
     pPvConexao->HabilitaMonitor(false);
   if (!pPvGeral)

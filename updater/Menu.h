@@ -235,6 +235,7 @@ private:
   TfrmLogin* pPvLogin = nullptr;
   std::unique_ptr<TVariaveisComponentes> pPvVariaveis;
   bool bPvFinalizar = false;
+  bool bPvEstacaoDeixada = false;
   // The hint handler is on once the menu builder ran.
   bool bPvDisplayHint = false;
 };
