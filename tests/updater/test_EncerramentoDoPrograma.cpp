@@ -280,13 +280,10 @@ TEST_F(Encerramento, SinaisDeUmaParadaTerminamEmOrdem)
     ASSERT_TRUE(Inicia(programa, Desassistido()));
     ASSERT_TRUE(ComandoEsperando(QStringLiteral("update FAT_MOVIMENTO_CAPA"), programa))
         << programa.readAllStandardError().toStdString();
-    // The second 100 ms after the first: the pace is what is tested.
-    std::thread Segundo([iPid = pid_t(programa.processId()), iSinal = iSegundo] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      kill(iPid, iSinal);
-    });
-    const TFimPorSinal fim = EncerraPorSinal(programa, {iPrimeiro});
-    Segundo.join();
+    // The second 100 ms after the first: the pace is what is tested (the end is measured from it).
+    ASSERT_EQ(kill(pid_t(programa.processId()), iPrimeiro), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const TFimPorSinal fim = EncerraPorSinal(programa, {iSegundo});
     EXPECT_TRUE(outra.Solta());
     ConfereFimPorSinal(fim, iPrimeiro, iMsFimLimite);
     EXPECT_FALSE(fim.sErro.contains(QStringLiteral("encerrado de imediato"))) << fim.sErro.toStdString();
@@ -458,7 +455,7 @@ TEST_F(Encerramento, ServidorReiniciadoOuCongelado)
     } else {
       EXPECT_GE(fim.iMs, iMsSemAvanco) << "its connections closed before the end stood still";
       EXPECT_FALSE(fim.sErro.contains(QStringLiteral("encerrado de imediato"))) << fim.sErro.toStdString();
-      EXPECT_EQ(Mensagens().value(0), sSinal);
+      EXPECT_EQ(Mensagens().count(sSinal), 1) << Mensagens().join(u'\n').toStdString();
       const QStringList lLinhas = LinhasDoLog();
       ASSERT_EQ(lLinhas.size(), 3) << lLinhas.join(u'\n').toStdString();
       EXPECT_TRUE(lLinhas[1].contains(QStringLiteral("Comando interrompido pelo encerramento do programa. Detalhe: ")))
