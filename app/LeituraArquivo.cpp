@@ -5,11 +5,13 @@
 
 #include "network/Esperas.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 
 #include <fcntl.h>
@@ -131,6 +133,8 @@ namespace {
 // writes it, may have paused in the middle) is watched for: once it stood still this long since
 // its last change, it is taken as it stands.
 constexpr int iAssentamento = 1000;
+// The longest a watch lasts by the clock, however loaded the machine.
+constexpr int iVigiaMaxima = 10 * iAssentamento;
 // Reads of a file that changed while it was read, or while it was watched, before it is refused.
 constexpr int iTentativas = 5;
 
@@ -154,32 +158,57 @@ enum class TVigia {
   Cortada // the wait was cut short (the reason in sMotivo), or the file could not be looked at
 };
 
+// ns the calling thread has waited for a processor so far, as the kernel counts it (the second
+// field of /proc/thread-self/schedstat); 0 where it is not told.
+qint64 FilaDaThread()
+{
+  const int f = AbreEm(AT_FDCWD, "/proc/thread-self/schedstat", O_RDONLY);
+  if (f < 0)
+    return 0;
+  char aTexto[96] = {};
+  const ssize_t n = read(f, aTexto, sizeof aTexto - 1);
+  close(f);
+  long long iTrabalho = 0;
+  long long iFila = 0;
+  return n > 0 && std::sscanf(aTexto, "%lld %lld", &iTrabalho, &iFila) == 2 ? iFila : 0;
+}
+
 // The file open in fd (sArquivo), last seen as Visto, watched until it has stood still
 // iAssentamento since its last change (its change time, the kernel's, which nobody sets back; one
 // ahead of the clock, a network share's server's, counts as now), looked at every 50 ms, the
-// calling thread's loop running (EsperaOuDorme): a file changed longer ago costs no wait.
+// calling thread's loop running (EsperaOuDorme): a file changed longer ago costs no wait. The
+// moment is judged by whether the machine runs its programs, not by a quiet machine's clock: what
+// the watching thread waited for a processor meanwhile does not count (the other program's writer
+// waits as much on a loaded machine), up to iVigiaMaxima of the clock.
 TVigia Vigia(int fd, const QString& sArquivo, const struct stat& Visto, QString& sMotivo)
 {
   timespec Agora{};
   clock_gettime(CLOCK_REALTIME, &Agora);
-  const qint64 iIdade =
-      (qint64(Agora.tv_sec) - Visto.st_ctim.tv_sec) * 1000 + (Agora.tv_nsec - Visto.st_ctim.tv_nsec) / 1000000;
+  const qint64 iIdade = std::max<qint64>(
+      (qint64(Agora.tv_sec) - Visto.st_ctim.tv_sec) * 1000 + (Agora.tv_nsec - Visto.st_ctim.tv_nsec) / 1000000, 0);
   if (iIdade >= iAssentamento)
     return TVigia::Parado;
+  QElapsedTimer Relogio;
+  Relogio.start();
+  const qint64 iFilaAntes = FilaDaThread();
   int iErro = 0;
-  const auto fMudou = [&] {
+  bool bMudou = false;
+  const auto fFim = [&] {
     struct stat Atual
     {};
     if (fstat(fd, &Atual) != 0)
       iErro = errno;
-    return iErro != 0 || !MesmoArquivo(Visto, Atual);
+    else
+      bMudou = !MesmoArquivo(Visto, Atual);
+    return iErro != 0 || bMudou ||
+           iIdade + Relogio.elapsed() - (FilaDaThread() - iFilaAntes) / 1000000 >= iAssentamento;
   };
-  switch (EsperaOuDorme(fMudou, QDeadlineTimer(iAssentamento - std::max<qint64>(iIdade, 0), Qt::PreciseTimer),
+  switch (EsperaOuDorme(fFim, QDeadlineTimer(iVigiaMaxima, Qt::PreciseTimer),
                         QStringLiteral("que outro programa termine de gravar o arquivo [%1]").arg(sArquivo))) {
   case TFimEspera::Prazo: return TVigia::Parado;
   case TFimEspera::Terminou:
     if (iErro == 0)
-      return TVigia::Mudou;
+      return bMudou ? TVigia::Mudou : TVigia::Parado;
     sMotivo = MotivoDoSistema(iErro);
     return TVigia::Cortada;
   case TFimEspera::Cancelada:

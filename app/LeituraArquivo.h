@@ -10,7 +10,8 @@
 // refused (a file replaced whole by a rename is read whole, old or new). What such a rewrite leaves
 // while it pauses is known where the read can know it: a file read empty, or shorter than when the
 // read opened it, or seen changing, that changed less than a second ago is watched until it stood
-// still a second before it is believed, the window painting meanwhile (a rewrite that pauses
+// still a second (of the machine's running, not of a quiet machine's clock) before it is
+// believed, the window painting meanwhile (a rewrite that pauses
 // longer, or that pauses once it holds as many bytes as the file held at the open, is read as it
 // stands). Refused with the reason in the program's words.
 
