@@ -281,11 +281,12 @@ TEST_F(GravacaoOutroUsuario, LogTravadoAlemDaEsperaVoltaAReceberLinhas)
 }
 
 // Another user's program, that may only read a file, holds a record lock on it for reading (a
-// classic fcntl lock, as `flock`'s neighbours hold one) past the wait of a write in place (another
-// user's write of the superuser's file it may write, in a folder every user may write): the write
-// is refused, the file as it was. Then the holder lets go, and nothing of the writer's stays while
-// its process lives: `flock -n -x` takes the file at once, another process of the program writes
-// it in place without a wait, and the same process writes it again.
+// classic fcntl lock) past the wait of a write in place (another user's write of the superuser's
+// file it may write, in a folder every user may write): the write is refused, the file as it was,
+// and the user's second Salvar waits again, as the first did, refused in the same words. Then the
+// holder lets go, and nothing of the writer's stays while its process lives: `flock -n -x` takes
+// the file at once, another process of the program writes it in place without a wait, and the same
+// process writes it again.
 TEST_F(GravacaoOutroUsuario, EscritaNoLugarVencidaNaoDeixaTrava)
 {
   const QString sArquivo = pasta.filePath("comum.txt");
@@ -306,8 +307,9 @@ TEST_F(GravacaoOutroUsuario, EscritaNoLugarVencidaNaoDeixaTrava)
     char c;
     if (!TomaIdentidade(outro) || read(aSegue[0], &c, 1) != 1)
       _exit(10);
-    EscreveRegistroAoPai(aResultado[1],
-                         Medida(0, [&](QString& sErro) { return SubstituiArquivo(sArquivo, "primeira\n", &sErro); }));
+    for (const QByteArray& ba : {QByteArray("primeira\n"), QByteArray("de novo\n")})
+      EscreveRegistroAoPai(aResultado[1],
+                           Medida(0, [&](QString& sErro) { return SubstituiArquivo(sArquivo, ba, &sErro); }));
     if (read(aSegue[0], &c, 1) != 1)
       _exit(11);
     EscreveRegistroAoPai(aResultado[1],
@@ -320,10 +322,12 @@ TEST_F(GravacaoOutroUsuario, EscritaNoLugarVencidaNaoDeixaTrava)
   TTravaDeOutroUsuario Trava(sArquivo, 0, true);
   ASSERT_TRUE(Trava.Posta());
   ASSERT_EQ(write(aSegue[1], "s", 1), 1);
-  const std::optional<QStringList> lPrimeira = LeRegistroDoFilho(aResultado[0]);
-  ASSERT_TRUE(lPrimeira && lPrimeira->size() == 4);
-  EXPECT_EQ(lPrimeira->at(0), Recusa(sArquivo, sRecusa));
-  EXPECT_GE(lPrimeira->at(1).toLongLong(), iEsperaTravaArquivo);
+  for (const char* sVez : {"primeira", "de novo"}) {
+    const std::optional<QStringList> l = LeRegistroDoFilho(aResultado[0]);
+    ASSERT_TRUE(l && l->size() == 4) << sVez;
+    EXPECT_EQ(l->at(0), Recusa(sArquivo, sRecusa)) << sVez;
+    EXPECT_GE(l->at(1).toLongLong(), iEsperaTravaArquivo) << sVez;
+  }
   EXPECT_EQ(Conteudo(sArquivo), "anterior\n");
   Trava.Solta();
 
@@ -346,6 +350,64 @@ TEST_F(GravacaoOutroUsuario, EscritaNoLugarVencidaNaoDeixaTrava)
   EXPECT_EQ(lTerceira->at(0), QString());
   EXPECT_LT(lTerceira->at(2).toLongLong(), iEsperaTravaArquivo);
   EXPECT_EQ(Conteudo(sArquivo), "terceira\n");
+  close(aSegue[1]);
+  close(aResultado[0]);
+  EXPECT_EQ(EsperaProcessoFilho(pid), 0);
+}
+
+// A file a writer of the program holds against the reads (this process, as a rewrite in place
+// holds it) past a read's wait, inside a database transaction (a wait of 0.5 s): the read is
+// refused, and the user's second Abrir waits again, as the first did, refused in the same words;
+// once the file is let go, a third one reads it whole.
+TEST(GravacaoArquivo, SegundaLeituraDeArquivoTravadoEsperaDeNovo)
+{
+  QTemporaryDir pasta;
+  const QString sArquivo = pasta.filePath("nota.xml");
+  ASSERT_TRUE(SubstituiArquivo(sArquivo, "<nota/>"));
+  const QString sEmUso = "o arquivo está em uso por outro programa, que o manteve travado por mais de 0,5 s";
+  int aResultado[2];
+  int aSegue[2];
+  ASSERT_EQ(pipe(aResultado), 0);
+  ASSERT_EQ(pipe(aSegue), 0);
+  // The reader is made before the lock is taken: a child made after would share it.
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(aResultado[0]);
+    close(aSegue[1]);
+    const TTransacaoNaThread Transacao;
+    char c;
+    QByteArray baLido;
+    const auto fLe = [&](QString& sErro) { return LeArquivo(sArquivo, LimiteDocumentoXml, baLido, sErro); };
+    for (int i = 0; i < 3; ++i) {
+      if (read(aSegue[0], &c, 1) != 1)
+        _exit(10);
+      EscreveRegistroAoPai(aResultado[1], Medida(0, fLe) << QString::fromUtf8(baLido));
+    }
+    _exit(0);
+  }
+  ASSERT_GT(pid, 0);
+  close(aResultado[1]);
+  close(aSegue[0]);
+  const int fd = open(QFile::encodeName(sArquivo).constData(), O_RDWR | O_CLOEXEC);
+  struct flock Registro
+  {};
+  Registro.l_type = F_WRLCK;
+  Registro.l_whence = SEEK_SET;
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &Registro), 0);
+  for (const char* sVez : {"primeira", "de novo"}) {
+    ASSERT_EQ(write(aSegue[1], "s", 1), 1);
+    const std::optional<QStringList> l = LeRegistroDoFilho(aResultado[0]);
+    ASSERT_TRUE(l && l->size() == 5) << sVez;
+    EXPECT_EQ(l->at(0), sEmUso) << sVez;
+    EXPECT_GE(l->at(1).toLongLong(), iEsperaTravaEmTransacao) << sVez;
+  }
+  close(fd);
+  ASSERT_EQ(write(aSegue[1], "s", 1), 1);
+  const std::optional<QStringList> l = LeRegistroDoFilho(aResultado[0]);
+  ASSERT_TRUE(l && l->size() == 5);
+  EXPECT_EQ(l->at(0), QString());
+  EXPECT_EQ(l->at(4), "<nota/>");
   close(aSegue[1]);
   close(aResultado[0]);
   EXPECT_EQ(EsperaProcessoFilho(pid), 0);
