@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <optional>
 
 #include <fcntl.h>
@@ -91,6 +92,61 @@ std::optional<QStringList> LeRegistroDoFilho(int fd)
   }
   return QString::fromUtf8(ba).split(QChar(0x1f));
 }
+
+// A child process the test drives a step at a time (made before the test takes the locks it
+// meets: a child made after would keep them, or the pipes of their holders): it runs fAntes, then
+// fPasso(i) each time the test asks for the next step (Passo), sending back what it returned.
+class TFilhoConduzido
+{
+public:
+  TFilhoConduzido(const std::function<bool()>& fAntes, const std::function<QStringList(int)>& fPasso)
+  {
+    if (pipe(aPvResultado) != 0 || pipe(aPvSegue) != 0)
+      return;
+    pPvFilho = fork();
+    if (pPvFilho == 0) {
+      close(aPvResultado[0]);
+      close(aPvSegue[1]);
+      if (!fAntes())
+        _exit(10);
+      char c;
+      for (int i = 0; read(aPvSegue[0], &c, 1) == 1; ++i)
+        EscreveRegistroAoPai(aPvResultado[1], fPasso(i));
+      _exit(0);
+    }
+    close(aPvResultado[1]);
+    close(aPvSegue[0]);
+    aPvResultado[1] = aPvSegue[0] = -1;
+  }
+  ~TFilhoConduzido() { Fim(); }
+  TFilhoConduzido(const TFilhoConduzido&) = delete;
+  TFilhoConduzido& operator=(const TFilhoConduzido&) = delete;
+
+  // What the next step returned, within the cap; none when the child ended or was not made.
+  std::optional<QStringList> Passo()
+  {
+    if (pPvFilho <= 0 || write(aPvSegue[1], "s", 1) != 1)
+      return std::nullopt;
+    return LeRegistroDoFilho(aPvResultado[0]);
+  }
+  // No more steps: what the child returned (EsperaProcessoFilho).
+  int Fim()
+  {
+    for (int& fd : {std::ref(aPvSegue[1]), std::ref(aPvResultado[0])}) {
+      if (fd >= 0)
+        close(fd);
+      fd = -1;
+    }
+    const int iResultado = pPvFilho > 0 ? EsperaProcessoFilho(pPvFilho) : -1;
+    pPvFilho = -1;
+    return iResultado;
+  }
+
+private:
+  int aPvResultado[2] = {-1, -1};
+  int aPvSegue[2] = {-1, -1};
+  pid_t pPvFilho = -1;
+};
 
 } // namespace
 
@@ -294,36 +350,16 @@ TEST_F(GravacaoOutroUsuario, EscritaNoLugarVencidaNaoDeixaTrava)
                           "travado contra outra gravação: o arquivo está em uso por outro programa, que o manteve "
                           "travado por mais de 5 s";
   ArquivoDoSuperusuario(sArquivo, "anterior\n");
-  int aResultado[2];
-  int aSegue[2];
-  ASSERT_EQ(pipe(aResultado), 0);
-  ASSERT_EQ(pipe(aSegue), 0);
-  // The writer is made first and waits for the holder: a child made after it would keep its end of
-  // the holder's pipe, and so the holder, past the test's letting it go.
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(aResultado[0]);
-    close(aSegue[1]);
-    char c;
-    if (!TomaIdentidade(outro) || read(aSegue[0], &c, 1) != 1)
-      _exit(10);
-    for (const QByteArray& ba : {QByteArray("primeira\n"), QByteArray("de novo\n")})
-      EscreveRegistroAoPai(aResultado[1],
-                           Medida(0, [&](QString& sErro) { return SubstituiArquivo(sArquivo, ba, &sErro); }));
-    if (read(aSegue[0], &c, 1) != 1)
-      _exit(11);
-    EscreveRegistroAoPai(aResultado[1],
-                         Medida(0, [&](QString& sErro) { return SubstituiArquivo(sArquivo, "terceira\n", &sErro); }));
-    _exit(0);
-  }
-  ASSERT_GT(pid, 0);
-  close(aResultado[1]);
-  close(aSegue[0]);
+  const QByteArray aConteudos[] = {"primeira\n", "de novo\n", "terceira\n"};
+  TFilhoConduzido Escritor([&] { return TomaIdentidade(outro); },
+                           [&](int i) {
+                             return Medida(
+                                 0, [&](QString& sErro) { return SubstituiArquivo(sArquivo, aConteudos[i], &sErro); });
+                           });
   TTravaDeOutroUsuario Trava(sArquivo, 0, true);
   ASSERT_TRUE(Trava.Posta());
-  ASSERT_EQ(write(aSegue[1], "s", 1), 1);
   for (const char* sVez : {"primeira", "de novo"}) {
-    const std::optional<QStringList> l = LeRegistroDoFilho(aResultado[0]);
+    const std::optional<QStringList> l = Escritor.Passo();
     ASSERT_TRUE(l && l->size() == 4) << sVez;
     EXPECT_EQ(l->at(0), Recusa(sArquivo, sRecusa)) << sVez;
     EXPECT_GE(l->at(1).toLongLong(), iEsperaTravaArquivo) << sVez;
@@ -343,16 +379,13 @@ TEST_F(GravacaoOutroUsuario, EscritaNoLugarVencidaNaoDeixaTrava)
   EXPECT_EQ(lOutro->at(0), QString());
   EXPECT_LT(lOutro->at(2).toLongLong(), iEsperaTravaArquivo);
   EXPECT_EQ(Conteudo(sArquivo), "segunda\n");
-  // And so does the same process, its first write long refused.
-  ASSERT_EQ(write(aSegue[1], "s", 1), 1);
-  const std::optional<QStringList> lTerceira = LeRegistroDoFilho(aResultado[0]);
+  // And so does the same process, its first writes long refused.
+  const std::optional<QStringList> lTerceira = Escritor.Passo();
   ASSERT_TRUE(lTerceira && lTerceira->size() == 4);
   EXPECT_EQ(lTerceira->at(0), QString());
   EXPECT_LT(lTerceira->at(2).toLongLong(), iEsperaTravaArquivo);
   EXPECT_EQ(Conteudo(sArquivo), "terceira\n");
-  close(aSegue[1]);
-  close(aResultado[0]);
-  EXPECT_EQ(EsperaProcessoFilho(pid), 0);
+  EXPECT_EQ(Escritor.Fim(), 0);
 }
 
 // A file a writer of the program holds against the reads (this process, as a rewrite in place
@@ -365,29 +398,17 @@ TEST(GravacaoArquivo, SegundaLeituraDeArquivoTravadoEsperaDeNovo)
   const QString sArquivo = pasta.filePath("nota.xml");
   ASSERT_TRUE(SubstituiArquivo(sArquivo, "<nota/>"));
   const QString sEmUso = "o arquivo está em uso por outro programa, que o manteve travado por mais de 0,5 s";
-  int aResultado[2];
-  int aSegue[2];
-  ASSERT_EQ(pipe(aResultado), 0);
-  ASSERT_EQ(pipe(aSegue), 0);
-  // The reader is made before the lock is taken: a child made after would share it.
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(aResultado[0]);
-    close(aSegue[1]);
-    const TTransacaoNaThread Transacao;
-    char c;
-    QByteArray baLido;
-    const auto fLe = [&](QString& sErro) { return LeArquivo(sArquivo, LimiteDocumentoXml, baLido, sErro); };
-    for (int i = 0; i < 3; ++i) {
-      if (read(aSegue[0], &c, 1) != 1)
-        _exit(10);
-      EscreveRegistroAoPai(aResultado[1], Medida(0, fLe) << QString::fromUtf8(baLido));
-    }
-    _exit(0);
-  }
-  ASSERT_GT(pid, 0);
-  close(aResultado[1]);
-  close(aSegue[0]);
+  std::optional<TTransacaoNaThread> Transacao;
+  QByteArray baLido;
+  TFilhoConduzido Leitor(
+      [&] {
+        Transacao.emplace();
+        return true;
+      },
+      [&](int) {
+        return Medida(0, [&](QString& sErro) { return LeArquivo(sArquivo, LimiteDocumentoXml, baLido, sErro); })
+               << QString::fromUtf8(baLido);
+      });
   const int fd = open(QFile::encodeName(sArquivo).constData(), O_RDWR | O_CLOEXEC);
   struct flock Registro
   {};
@@ -396,21 +417,17 @@ TEST(GravacaoArquivo, SegundaLeituraDeArquivoTravadoEsperaDeNovo)
   ASSERT_GE(fd, 0);
   ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &Registro), 0);
   for (const char* sVez : {"primeira", "de novo"}) {
-    ASSERT_EQ(write(aSegue[1], "s", 1), 1);
-    const std::optional<QStringList> l = LeRegistroDoFilho(aResultado[0]);
+    const std::optional<QStringList> l = Leitor.Passo();
     ASSERT_TRUE(l && l->size() == 5) << sVez;
     EXPECT_EQ(l->at(0), sEmUso) << sVez;
     EXPECT_GE(l->at(1).toLongLong(), iEsperaTravaEmTransacao) << sVez;
   }
   close(fd);
-  ASSERT_EQ(write(aSegue[1], "s", 1), 1);
-  const std::optional<QStringList> l = LeRegistroDoFilho(aResultado[0]);
+  const std::optional<QStringList> l = Leitor.Passo();
   ASSERT_TRUE(l && l->size() == 5);
   EXPECT_EQ(l->at(0), QString());
   EXPECT_EQ(l->at(4), "<nota/>");
-  close(aSegue[1]);
-  close(aResultado[0]);
-  EXPECT_EQ(EsperaProcessoFilho(pid), 0);
+  EXPECT_EQ(Leitor.Fim(), 0);
 }
 
 // A wait for a lock is cut short (the user's Cancelar, the program's end by a signal): every wait
