@@ -26,12 +26,18 @@ QString MensagemArquivoNaoAberto(const QString& sArquivo, const QString& sMotivo
 // Lines of a text file (CR LF, LF or CR end a line), at most iMaximo of them. The files are
 // written by hand on Windows or Linux machines: UTF-8 when the bytes are valid UTF-8, else Latin-1.
 // None, with the reason in sMotivo, from a file that is not read (LeArquivo: one that is not
-// regular, a device or a pipe, or holds more than a configuration file may).
-std::optional<QStringList> LeLinhas(const QString& sArquivo, QString& sMotivo, int iMaximo = -1)
+// regular, a device or a pipe, or holds more than a configuration file may), or, with bExigeTexto,
+// that holds nothing (a settings file the program cannot do without).
+std::optional<QStringList> LeLinhas(const QString& sArquivo, QString& sMotivo, int iMaximo = -1,
+                                    bool bExigeTexto = false)
 {
   QByteArray baConteudo;
   if (!LeArquivo(sArquivo, LimiteConfiguracao, baConteudo, sMotivo))
     return std::nullopt;
+  if (bExigeTexto && baConteudo.isEmpty()) {
+    sMotivo = QStringLiteral("o arquivo está vazio");
+    return std::nullopt;
+  }
   QStringDecoder decUtf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QString sConteudo = decUtf8(baConteudo);
   if (decUtf8.hasError())
@@ -109,7 +115,7 @@ bool TAplicacao::AbriArqIni()
   const QString sArquivo = NomeArquivoIni(sPvPastaExecutavel);
   if (QFileInfo::exists(sArquivo)) {
     QString sMotivo;
-    const std::optional<QStringList> lstLinhas = LeLinhas(sArquivo, sMotivo, 1);
+    const std::optional<QStringList> lstLinhas = LeLinhas(sArquivo, sMotivo, 1, true);
     if (!lstLinhas) {
       ReportaMensagem(MensagemArquivoNaoAberto(sArquivo, sMotivo));
       return false;
@@ -141,7 +147,7 @@ bool TAplicacao::AbriArqDat()
   bool bLido = false;
   QString sMotivo;
   if (QFileInfo::exists(sArquivo)) {
-    if (const std::optional<QStringList> lstLinhas = LeLinhas(sArquivo, sMotivo)) {
+    if (const std::optional<QStringList> lstLinhas = LeLinhas(sArquivo, sMotivo, -1, true)) {
       fUsuarioPadraoFirebird = true;
       fPorta.clear();
       fDataBase.clear();

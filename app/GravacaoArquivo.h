@@ -62,10 +62,12 @@ bool EscreveTudo(QIODevice& Destino, const QByteArray& ba);
 // the write or read is then refused, saying so. A lock that is free is taken at the first look,
 // whatever the thread's waits are in (a cancel, the program's end). Time enough for another
 // writer of this program to end what it holds a file for (an append; a rewrite in place of up to
-// 32 MiB and its two syncs), short enough for a user who waits at the window. A file whose lock
-// outlasted it is not waited for again by the process: a write in place or a read looks once and
-// is refused at once while the lock is held; an append to it is refused at once, so that the log
-// never lacks a line in its middle.
+// 32 MiB and its two syncs), short enough for a user who waits at the window. A log whose lock
+// outlasted it is not waited for again by the process: a later append looks once, written when the
+// log is free (it is then waited for as before, should another program take it again), refused at
+// once while it is held. A read and a write in place wait each time: each is an act of its own (a
+// second Abrir or Salvar of the user's). Nothing of the program's own stays locked once a write
+// or a read returns.
 inline constexpr int iEsperaTravaArquivo = 5000;
 // The same wait while a database transaction is open on the thread (TTransacaoNaThread): the
 // rows the transaction holds, which other workstations may be waiting for, are never held for
@@ -163,7 +165,8 @@ enum class TAcrescimo { Bytes, Linha };
 // that leads nowhere): the lines before are never rewritten, and bytes the file takes only in
 // part are taken back, unless another writer's bytes already follow them (appenders of this
 // program wait for each other: flock; a lock another program holds is waited for
-// iEsperaTravaArquivo at most, once a file, and the bytes are then refused). False, with
+// iEsperaTravaArquivo at most, and the bytes are then refused; once so refused, the log is looked
+// at once, without a wait, until an append finds it free). False, with
 // MensagemGravacao in *psErro, when the file does not take them all. A pipe nobody reads is
 // refused at once.
 bool AcrescentaArquivo(const QString& sArquivo, const QByteArray& ba, QString* psErro = nullptr,

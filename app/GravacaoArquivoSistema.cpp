@@ -13,12 +13,14 @@
 #include <atomic>
 #include <cerrno>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace GravacaoArquivo {
@@ -175,41 +177,62 @@ QString EsperaDaTrava(const QString& sArquivo)
 
 namespace {
 
-// The files whose lock outlasted a wait, each held open so that its number is never another
-// file's while the process lives.
-struct TTravaVencida
+// A file as the system knows it, whatever its name: its device, its number and, where the file
+// system keeps one, its birth time, so that a number a removed file gave back is not taken for it.
+struct TIdentidade
 {
-  dev_t iDispositivo;
-  ino_t iNumero;
-  int fd;
+  dev_t iDispositivo = 0;
+  ino_t iNumero = 0;
+  qint64 iNascimento = 0;
+  bool operator==(const TIdentidade&) const = default;
 };
+
+std::optional<TIdentidade> Identidade(int fd)
+{
+  struct statx stx
+  {};
+  if (statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &stx) != 0)
+    return std::nullopt;
+  return TIdentidade{makedev(stx.stx_dev_major, stx.stx_dev_minor), stx.stx_ino,
+                     stx.stx_mask & STATX_BTIME ? qint64(stx.stx_btime.tv_sec) * 1000000000 + stx.stx_btime.tv_nsec
+                                                : 0};
+}
+
+// The logs whose lock another program held past an append's wait, until an append finds them free:
+// recorded by what the system knows them by, never by a descriptor (one would hold the lock).
 std::mutex mtxVencidas;
-std::vector<TTravaVencida> vVencidas;
-// Whether any file is so held: until one is, a lock costs no look at the file.
+std::vector<TIdentidade> vVencidas;
+// Whether any log is so recorded: until one is, a lock costs no look at the file.
 std::atomic<bool> bHaVencidas{false};
 
-bool TravaJaVencida(int fd)
+// The file's identity when it is recorded.
+std::optional<TIdentidade> TravaJaVencida(int fd)
 {
-  struct stat st
-  {};
-  if (!bHaVencidas.load(std::memory_order_acquire) || fstat(fd, &st) != 0)
-    return false;
+  if (!bHaVencidas.load(std::memory_order_acquire))
+    return std::nullopt;
+  const std::optional<TIdentidade> Arquivo = Identidade(fd);
   const std::lock_guard<std::mutex> Guarda(mtxVencidas);
-  return std::any_of(vVencidas.begin(), vVencidas.end(),
-                     [&](const TTravaVencida& v) { return v.iDispositivo == st.st_dev && v.iNumero == st.st_ino; });
+  if (!Arquivo || std::find(vVencidas.begin(), vVencidas.end(), *Arquivo) == vVencidas.end())
+    return std::nullopt;
+  return Arquivo;
 }
 
 void MarcaTravaVencida(int fd)
 {
-  struct stat st
-  {};
-  if (fstat(fd, &st) != 0)
+  const std::optional<TIdentidade> Arquivo = Identidade(fd);
+  if (!Arquivo)
     return;
   const std::lock_guard<std::mutex> Guarda(mtxVencidas);
-  if (const int fdGuardado = fcntl(fd, F_DUPFD_CLOEXEC, 0); fdGuardado >= 0) {
-    vVencidas.push_back({st.st_dev, st.st_ino, fdGuardado});
-    bHaVencidas.store(true, std::memory_order_release);
-  }
+  if (std::find(vVencidas.begin(), vVencidas.end(), *Arquivo) == vVencidas.end())
+    vVencidas.push_back(*Arquivo);
+  bHaVencidas.store(true, std::memory_order_release);
+}
+
+void EsqueceTravaVencida(const TIdentidade& Arquivo)
+{
+  const std::lock_guard<std::mutex> Guarda(mtxVencidas);
+  std::erase(vVencidas, Arquivo);
+  bHaVencidas.store(!vVencidas.empty(), std::memory_order_release);
 }
 
 // A lock of the open file description over the whole file (F_RDLCK or F_WRLCK), without waiting:
@@ -234,14 +257,29 @@ QString Segundos(int iMs)
 
 } // namespace
 
+TFimEspera EsperaOuDorme(const std::function<bool()>& fPronto, const QDeadlineTimer& Prazo, const QString& sDescricao)
+{
+  constexpr int iIntervalo = 50;
+  if (QCoreApplication::instance()) {
+    // The window tells what it waits for after a moment, and its Cancelar ends the wait.
+    const TDescricaoEspera Descricao(sDescricao);
+    return EsperaCondicao(fPronto, iIntervalo, Prazo);
+  }
+  // A program without an event loop (a command-line tool) has no window to paint: the thread
+  // sleeps between looks.
+  if (fPronto())
+    return TFimEspera::Terminou;
+  while (!Prazo.hasExpired()) {
+    usleep(useconds_t(std::clamp<qint64>(Prazo.remainingTime(), 1, iIntervalo) * 1000));
+    if (fPronto())
+      return TFimEspera::Terminou;
+  }
+  return TFimEspera::Prazo;
+}
+
 int TravaArquivo(int fd, TTrava Trava, const QString& sArquivo, QString& sMotivo)
 {
-  const bool bVencida = TravaJaVencida(fd);
-  if (bVencida && Trava == TTrava::Acrescimo) {
-    sMotivo = QStringLiteral("outro programa manteve o arquivo travado além da espera, e nada mais é acrescentado "
-                             "a ele nesta execução");
-    return EWOULDBLOCK;
-  }
+  const std::optional<TIdentidade> Vencida = Trava == TTrava::Acrescimo ? TravaJaVencida(fd) : std::nullopt;
   int iErro = 0;
   bool bFlock = Trava == TTrava::Leitura;
   const auto fTomada = [&] {
@@ -255,39 +293,26 @@ int TravaArquivo(int fd, TTrava Trava, const QString& sArquivo, QString& sMotivo
   };
   // A lock that is free costs one look: nothing of the wait is made.
   if (fTomada()) {
+    if (Vencida)
+      EsqueceTravaVencida(*Vencida);
     if (iErro != 0)
       sMotivo = MotivoDoSistema(iErro);
     return iErro;
   }
-  if (bVencida) {
+  // A log another program held past an append's wait is not waited for again: looked at once.
+  if (Vencida) {
     sMotivo = QStringLiteral("o arquivo continua em uso por outro programa, que já o manteve travado além da espera");
     return EWOULDBLOCK;
   }
-  constexpr int iIntervalo = 50;
   const int iLimite = TTransacaoNaThread::Aberta() ? iEsperaTravaEmTransacao : iEsperaTravaArquivo;
-  const QDeadlineTimer Prazo(iLimite, Qt::PreciseTimer);
-  TFimEspera Fim = TFimEspera::Terminou;
-  if (QCoreApplication::instance()) {
-    // The window tells what it waits for after a moment, and its Cancelar ends the wait.
-    const TDescricaoEspera Descricao(EsperaDaTrava(sArquivo));
-    Fim = EsperaCondicao(fTomada, iIntervalo, Prazo);
-  } else {
-    // A program without an event loop (a command-line tool) has no window to paint: the thread
-    // sleeps between looks.
-    while (!Prazo.hasExpired()) {
-      usleep(useconds_t(std::clamp<qint64>(Prazo.remainingTime(), 1, iIntervalo) * 1000));
-      if (fTomada())
-        break;
-    }
-    Fim = iErro == EWOULDBLOCK ? TFimEspera::Prazo : TFimEspera::Terminou;
-  }
-  switch (Fim) {
+  switch (EsperaOuDorme(fTomada, QDeadlineTimer(iLimite, Qt::PreciseTimer), EsperaDaTrava(sArquivo))) {
   case TFimEspera::Terminou:
     if (iErro != 0)
       sMotivo = MotivoDoSistema(iErro);
     return iErro;
   case TFimEspera::Prazo:
-    MarcaTravaVencida(fd);
+    if (Trava == TTrava::Acrescimo)
+      MarcaTravaVencida(fd);
     sMotivo = QStringLiteral("o arquivo está em uso por outro programa, que o manteve travado por mais de %1")
                   .arg(Segundos(iLimite));
     return EWOULDBLOCK;

@@ -4,14 +4,17 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QDeadlineTimer>
 #include <QIODevice>
 #include <QString>
 
 #include <functional>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 struct TLimiteLeitura;
+enum class TFimEspera;
 
 namespace GravacaoArquivo {
 
@@ -98,23 +101,32 @@ enum class TTrava {
   NoLugar,
 };
 
+// Looks whether fPronto holds at once and, while it does not, every 50 ms until Prazo, the calling
+// thread's loop running (EsperaCondicao: the window paints and, after a moment, tells that it waits
+// for sDescricao; its Cancelar or SIGTERM ends the wait; a wait it is in keeps its deadline); a
+// program without an event loop sleeps between looks. Terminou when it held, Prazo when Prazo
+// passed first, else Interrompida or Cancelada.
+TFimEspera EsperaOuDorme(const std::function<bool()>& fPronto, const QDeadlineTimer& Prazo, const QString& sDescricao);
+
 // Takes the lock Trava on the open file fd of sArquivo: 0 when taken. It is looked at once before
 // anything else, whatever the thread's waits are in (a cancel, the program's end: a free lock is
-// taken). While another process holds it, it is looked at again every 50 ms, the calling thread's
-// loop running (EsperaCondicao: the window paints and, after a moment, tells what it waits for;
-// its Cancelar or SIGTERM ends the wait; a wait it is in keeps its deadline), up to
+// taken). While another process holds it, it is waited for (EsperaOuDorme) up to
 // iEsperaTravaArquivo (iEsperaTravaEmTransacao inside a database transaction): EWOULDBLOCK when it
-// is still held then or the wait was cut short, with the reason in sMotivo. A file whose lock
-// outlasted such a wait is not waited for again: it is looked at once, and an append is refused
-// without a look. Another errno (a file system that keeps no locks) when the system refused it,
-// with its reason; a file system that keeps no record locks leaves the reads and writes in place
+// is still held then or the wait was cut short, with the reason in sMotivo. A log whose append lock
+// another program held past such a wait is not waited for again: an append to it looks once, and
+// is refused at once while it is held, until one finds it free (it is then waited for as any file).
+// A read and a write in place are each the act of their own that asks for them (a user's Abrir or
+// Salvar): each waits. The process keeps no descriptor of a file once the call that took its lock
+// returned it. Another errno (a file system that keeps no locks) when the system refused it, with
+// its reason; a file system that keeps no record locks leaves the reads and writes in place
 // without theirs.
 int TravaArquivo(int fd, TTrava Trava, const QString& sArquivo, QString& sMotivo);
 
 // sArquivo opened to be read (LeituraArquivo.h): without waiting, a regular file of at most
-// pLimite->iBytes (of any size without one), locked for a read (TTrava::Leitura). Its descriptor;
-// -1, with the reason in sMotivo, when it is not.
-int AbreParaLeitura(const QString& sArquivo, const TLimiteLeitura* pLimite, QString& sMotivo);
+// pLimite->iBytes (of any size without one), locked for a read (TTrava::Leitura). Its descriptor,
+// and in Aberto the file as it stood when it was opened; -1, with the reason in sMotivo, when it
+// is not.
+int AbreParaLeitura(const QString& sArquivo, const TLimiteLeitura* pLimite, QString& sMotivo, struct stat& Aberto);
 
 // Copies the file open in fdOrigem (sOrigem, as the user names it) into the device, block by block.
 bool CopiaDoDescritor(int fdOrigem, const QString& sOrigem, QIODevice& Destino, QString& sMotivo);

@@ -3,11 +3,15 @@
 #include "app/GravacaoArquivo.h"
 #include "app/GravacaoArquivoSistema.h"
 
+#include "network/Esperas.h"
+
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 
 #include <fcntl.h>
@@ -83,12 +87,11 @@ QString LeRecurso(const QString& sRecurso, const TLimiteLeitura* pLimite, QByteA
 
 } // namespace
 
-int AbreParaLeitura(const QString& sArquivo, const TLimiteLeitura* pLimite, QString& sMotivo)
+int AbreParaLeitura(const QString& sArquivo, const TLimiteLeitura* pLimite, QString& sMotivo, struct stat& st)
 {
   sMotivo.clear();
   const int fd = AbreEm(AT_FDCWD, QFile::encodeName(sArquivo), O_RDONLY | O_NONBLOCK | O_NOCTTY);
-  struct stat st
-  {};
+  st = {};
   if (fd < 0 || fstat(fd, &st) != 0)
     sMotivo = MotivoDoSistema(errno);
   else if (!S_ISREG(st.st_mode))
@@ -125,10 +128,14 @@ bool CopiaDoDescritor(int fdOrigem, const QString& sOrigem, QIODevice& Destino, 
 
 namespace {
 
-// ms a file whose last change is more recent than this may be in the middle of another program's
-// rewrite (a shell's ">" empties it, then writes it): it is read once it has kept still this long.
-constexpr int iAssentamento = 50;
-// Reads of a file that changed while it was read, before it is refused.
+// ms a file a read cannot yet believe (emptied or cut since the read opened it, or changed while it
+// was read: another program's rewrite without a lock, a shell's ">" that empties the file and then
+// writes it, may have paused in the middle) is watched for: once it stood still this long since
+// its last change, it is taken as it stands.
+constexpr int iAssentamento = 1000;
+// The longest a watch lasts by the clock, however loaded the machine.
+constexpr int iVigiaMaxima = 10 * iAssentamento;
+// Reads of a file that changed while it was read, or while it was watched, before it is refused.
 constexpr int iTentativas = 5;
 
 bool MesmoArquivo(const struct stat& a, const struct stat& b)
@@ -140,34 +147,76 @@ bool MesmoArquivo(const struct stat& a, const struct stat& b)
          MesmoInstante(a.st_mtim, b.st_mtim) && MesmoInstante(a.st_ctim, b.st_ctim);
 }
 
-// The file open in fd, in Antes, as it stands before it is read: when its last change is more
-// recent than iAssentamento, looked at again once that time has passed, and taken only when it
-// kept still meanwhile. From then on any change moves its change time (the
-// kernel's, which nobody sets back, and its clock has passed the time it holds), so that a read
-// followed by a look that finds Antes again saw the file as it stood. False, with bMudou, when it
-// changed meanwhile; false, with errno, when it cannot be looked at.
-bool Parado(int fd, struct stat& Antes, bool& bMudou)
+// A read made while the file stood still (the same size and times before and after it) that gave
+// iLidos bytes, fewer than iAberto, those the file held when the read opened it, or none: what
+// another program's rewrite leaves while it is paused.
+bool EsvaziadoOuCortado(qint64 iLidos, qint64 iAberto) { return iLidos == 0 || iLidos < iAberto; }
+
+enum class TVigia {
+  Parado, // it stood still iAssentamento since its last change
+  Mudou,  // it changed meanwhile
+  Cortada // the wait was cut short (the reason in sMotivo), or the file could not be looked at
+};
+
+// ns the calling thread has waited for a processor so far, as the kernel counts it (the second
+// field of /proc/thread-self/schedstat); 0 where it is not told.
+qint64 FilaDaThread()
 {
-  bMudou = false;
-  if (fstat(fd, &Antes) != 0)
-    return false;
+  const int f = AbreEm(AT_FDCWD, "/proc/thread-self/schedstat", O_RDONLY);
+  if (f < 0)
+    return 0;
+  char aTexto[96] = {};
+  const ssize_t n = read(f, aTexto, sizeof aTexto - 1);
+  close(f);
+  long long iTrabalho = 0;
+  long long iFila = 0;
+  return n > 0 && std::sscanf(aTexto, "%lld %lld", &iTrabalho, &iFila) == 2 ? iFila : 0;
+}
+
+// The file open in fd (sArquivo), last seen as Visto, watched until it has stood still
+// iAssentamento since its last change (its change time, the kernel's, which nobody sets back; one
+// ahead of the clock, a network share's server's, counts as now), looked at every 50 ms, the
+// calling thread's loop running (EsperaOuDorme): a file changed longer ago costs no wait. The
+// moment is judged by whether the machine runs its programs, not by a quiet machine's clock: what
+// the watching thread waited for a processor meanwhile does not count (the other program's writer
+// waits as much on a loaded machine), up to iVigiaMaxima of the clock.
+TVigia Vigia(int fd, const QString& sArquivo, const struct stat& Visto, QString& sMotivo)
+{
   timespec Agora{};
   clock_gettime(CLOCK_REALTIME, &Agora);
-  const qint64 iIdade =
-      (qint64(Agora.tv_sec) - Antes.st_ctim.tv_sec) * 1000 + (Agora.tv_nsec - Antes.st_ctim.tv_nsec) / 1000000;
-  // A time ahead of the clock (a network share's server's) tells nothing of a change just made,
-  // and any change made now moves it: no look again.
-  if (iIdade < 0 || iIdade >= iAssentamento)
-    return true;
-  timespec Pausa{0, iAssentamento * 1000000L};
-  while (nanosleep(&Pausa, &Pausa) != 0 && errno == EINTR) {
+  const qint64 iIdade = std::max<qint64>(
+      (qint64(Agora.tv_sec) - Visto.st_ctim.tv_sec) * 1000 + (Agora.tv_nsec - Visto.st_ctim.tv_nsec) / 1000000, 0);
+  if (iIdade >= iAssentamento)
+    return TVigia::Parado;
+  QElapsedTimer Relogio;
+  Relogio.start();
+  const qint64 iFilaAntes = FilaDaThread();
+  int iErro = 0;
+  bool bMudou = false;
+  const auto fFim = [&] {
+    struct stat Atual
+    {};
+    if (fstat(fd, &Atual) != 0)
+      iErro = errno;
+    else
+      bMudou = !MesmoArquivo(Visto, Atual);
+    return iErro != 0 || bMudou ||
+           iIdade + Relogio.elapsed() - (FilaDaThread() - iFilaAntes) / 1000000 >= iAssentamento;
+  };
+  switch (EsperaOuDorme(fFim, QDeadlineTimer(iVigiaMaxima, Qt::PreciseTimer),
+                        QStringLiteral("que outro programa termine de gravar o arquivo [%1]").arg(sArquivo))) {
+  case TFimEspera::Prazo: return TVigia::Parado;
+  case TFimEspera::Terminou:
+    if (iErro == 0)
+      return bMudou ? TVigia::Mudou : TVigia::Parado;
+    sMotivo = MotivoDoSistema(iErro);
+    return TVigia::Cortada;
+  case TFimEspera::Cancelada:
+  case TFimEspera::Interrompida: break;
   }
-  struct stat Depois
-  {};
-  if (fstat(fd, &Depois) != 0)
-    return false;
-  bMudou = !MesmoArquivo(Antes, Depois);
-  return !bMudou;
+  sMotivo =
+      TextoEsperaInterrompida(QStringLiteral("pelo fim da gravação do arquivo [%1] por outro programa").arg(sArquivo));
+  return TVigia::Cortada;
 }
 
 // Why a file that tells no size (a file of /proc, made as it is read) is not read as what Limite
@@ -185,6 +234,32 @@ const QString& MudouAoSerLido()
   return s;
 }
 
+// Copies the file open in fd (sOrigem, opened as Aberto) into the device as it is read: one that
+// changes meanwhile is refused, not read again, and one copied empty or shorter than at its open is
+// taken only once it stood still (Vigia). An empty text when it went whole, the reason otherwise.
+QString CopiaParada(int fd, const QString& sOrigem, const struct stat& Aberto, QIODevice& Destino)
+{
+  struct stat Antes
+  {};
+  struct stat Depois
+  {};
+  if (fstat(fd, &Antes) != 0)
+    return NaoLido(sOrigem, MotivoDoSistema(errno));
+  if (QString sMotivo; !CopiaDoDescritor(fd, sOrigem, Destino, sMotivo))
+    return sMotivo;
+  if (fstat(fd, &Depois) != 0 || !MesmoArquivo(Antes, Depois))
+    return NaoLido(sOrigem, MudouAoSerLido());
+  if (!EsvaziadoOuCortado(Depois.st_size, Aberto.st_size))
+    return {};
+  QString sCortada;
+  switch (Vigia(fd, sOrigem, Depois, sCortada)) {
+  case TVigia::Parado: return {};
+  case TVigia::Mudou: return NaoLido(sOrigem, MudouAoSerLido());
+  case TVigia::Cortada: break;
+  }
+  return NaoLido(sOrigem, sCortada);
+}
+
 } // namespace
 
 } // namespace GravacaoArquivo
@@ -197,22 +272,25 @@ bool LeArquivo(const QString& sArquivo, const TLimiteLeitura& Limite, QByteArray
     sMotivo = GravacaoArquivo::LeRecurso(sArquivo, &Limite, baConteudo);
     return sMotivo.isEmpty();
   }
-  const int fd = GravacaoArquivo::AbreParaLeitura(sArquivo, &Limite, sMotivo);
+  struct stat Aberto
+  {};
+  const int fd = GravacaoArquivo::AbreParaLeitura(sArquivo, &Limite, sMotivo, Aberto);
   if (fd < 0)
     return false;
   // Read while the file stands still: what another program's rewrite leaves part-way (emptied,
-  // cut, half written; it takes no lock) is read again, and refused when it never stands still.
+  // cut, half written; it takes no lock) is read again, and refused when it never stands still. A
+  // read that gave less than the file held at the open, or nothing, or saw the file change, is
+  // believed only once the file stood still iAssentamento.
   bool bLido = false;
+  bool bVigiado = false;
   for (int iTentativa = 0; !bLido && sMotivo.isEmpty() && iTentativa < GravacaoArquivo::iTentativas; ++iTentativa) {
     struct stat Antes
     {};
     struct stat Depois
     {};
-    bool bMudou = false;
-    if (!GravacaoArquivo::Parado(fd, Antes, bMudou)) {
-      if (!bMudou)
-        sMotivo = MotivoDoSistema(errno);
-      continue;
+    if (fstat(fd, &Antes) != 0) {
+      sMotivo = MotivoDoSistema(errno);
+      break;
     }
     if (Antes.st_size > Limite.iBytes) {
       sMotivo = GravacaoArquivo::MaiorQueOLimite(Antes.st_size, Limite);
@@ -235,8 +313,17 @@ bool LeArquivo(const QString& sArquivo, const TLimiteLeitura& Limite, QByteArray
       sMotivo = MotivoDoSistema(errno);
       break;
     }
-    if (!GravacaoArquivo::MesmoArquivo(Antes, Depois) || (Antes.st_size > 0 && baConteudo.size() != Antes.st_size))
-      continue;
+    const bool bInteiro =
+        GravacaoArquivo::MesmoArquivo(Antes, Depois) && (Antes.st_size == 0 || baConteudo.size() == Antes.st_size);
+    bVigiado = bVigiado || !bInteiro || GravacaoArquivo::EsvaziadoOuCortado(baConteudo.size(), Aberto.st_size);
+    if (bVigiado) {
+      const GravacaoArquivo::TVigia Fim = GravacaoArquivo::Vigia(fd, sArquivo, Depois, sMotivo);
+      if (Fim == GravacaoArquivo::TVigia::Cortada)
+        break;
+      // Changed meanwhile, or read while it changed: read again.
+      if (Fim == GravacaoArquivo::TVigia::Mudou || !bInteiro)
+        continue;
+    }
     if (baConteudo.size() > Limite.iBytes)
       sMotivo = GravacaoArquivo::SemTamanhoMaiorQueOLimite(Limite);
     bLido = sMotivo.isEmpty();
@@ -264,26 +351,16 @@ bool CopiaConteudo(const QString& sOrigem, QIODevice& Destino, QString& sMotivo)
     return true;
   }
   QString sNaoAberto;
-  const int fd = GravacaoArquivo::AbreParaLeitura(sOrigem, nullptr, sNaoAberto);
+  struct stat Aberto
+  {};
+  const int fd = GravacaoArquivo::AbreParaLeitura(sOrigem, nullptr, sNaoAberto, Aberto);
   if (fd < 0) {
     sMotivo = GravacaoArquivo::NaoLido(sOrigem, sNaoAberto);
     return false;
   }
-  // The copy goes out as it is read: a file that changes meanwhile is refused, not read again.
-  struct stat Antes
-  {};
-  struct stat Depois
-  {};
-  bool bMudou = false;
-  bool bCopiou = GravacaoArquivo::Parado(fd, Antes, bMudou);
-  if (!bCopiou)
-    sMotivo = GravacaoArquivo::NaoLido(sOrigem, bMudou ? GravacaoArquivo::MudouAoSerLido() : MotivoDoSistema(errno));
-  else if (!GravacaoArquivo::CopiaDoDescritor(fd, sOrigem, Destino, sMotivo))
-    bCopiou = false;
-  else if (fstat(fd, &Depois) != 0 || !GravacaoArquivo::MesmoArquivo(Antes, Depois)) {
-    sMotivo = GravacaoArquivo::NaoLido(sOrigem, GravacaoArquivo::MudouAoSerLido());
-    bCopiou = false;
-  }
+  const QString sNaoCopiado = GravacaoArquivo::CopiaParada(fd, sOrigem, Aberto, Destino);
   close(fd);
-  return bCopiou;
+  if (!sNaoCopiado.isEmpty())
+    sMotivo = sNaoCopiado;
+  return sNaoCopiado.isEmpty();
 }

@@ -7,8 +7,13 @@
 // in place by a writer of this program; the write routine's bounded wait, GravacaoArquivo.h), and
 // kept only when the file stood still while it was read (the same size, modification and change
 // times before and after), so that another program's rewrite without a lock is read again, or
-// refused (a file replaced whole by a rename is read whole, old or new); refused with the reason
-// in the program's words.
+// refused (a file replaced whole by a rename is read whole, old or new). What such a rewrite leaves
+// while it pauses is known where the read can know it: a file read empty, or shorter than when the
+// read opened it, or seen changing, that changed less than a second ago is watched until it stood
+// still a second (of the machine's running, not of a quiet machine's clock) before it is
+// believed, the window painting meanwhile (a rewrite that pauses
+// longer, or that pauses once it holds as many bytes as the file held at the open, is read as it
+// stands). Refused with the reason in the program's words.
 
 #include <QByteArray>
 #include <QIODevice>
@@ -39,10 +44,11 @@ inline constexpr TLimiteLeitura LimiteAnexo{64 * 1024 * 1024, "um arquivo anexad
 // Limite.iBytes; false, with the reason in sMotivo and baConteudo empty, when it is not read: "é
 // um pipe, não um arquivo comum", "o arquivo tem 3,2 GiB, mais que os 1 MiB que um certificado
 // digital pode ter", "o arquivo foi alterado por outro programa enquanto era lido" (it never stood
-// still over five reads), the system's reason.
+// still over five reads), the end of a wait for it to stand still (a Cancelar), the system's reason.
 bool LeArquivo(const QString& sArquivo, const TLimiteLeitura& Limite, QByteArray& baConteudo, QString& sMotivo);
 
 // Copies the file sOrigem into the device, block by block; false, with the reason in sMotivo, when
 // it is not read or written whole. Read as LeArquivo reads, of any size: a file that changes while
-// it is copied is refused, not read again.
+// it is copied, or while one copied empty or shorter than at its open is watched, is refused, not
+// read again.
 bool CopiaConteudo(const QString& sOrigem, QIODevice& Destino, QString& sMotivo);

@@ -30,9 +30,11 @@ QString GravaLogTexto(const QString& sArquivo, const QString& sTexto)
 QString GravaLogArquivo(const QString& sArquivo, const QString& sTexto, const QString& sTextoExtra)
 {
   const QDateTime dtAgora = QDateTime::currentDateTime();
-  if (!AcrescentaLinha(sArquivo, dtAgora.toString(QStringLiteral("yyyy/MM/dd - HH:mm:ss:zzz")) + QStringLiteral(" : ") +
-                                     sTexto + sTextoExtra))
-    return {};
+  if (QString sErro; !AcrescentaLinha(sArquivo,
+                                      dtAgora.toString(QStringLiteral("yyyy/MM/dd - HH:mm:ss:zzz")) +
+                                          QStringLiteral(" : ") + sTexto + sTextoExtra,
+                                      &sErro))
+    return sErro;
   const qint64 iBlocos = QFileInfo(sArquivo).size() / 128;
   if (iBlocos * 128 > 500000) {
     const QString sGuardado = QFileInfo(sArquivo).path() + QStringLiteral("/Log") +

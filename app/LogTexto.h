@@ -12,7 +12,9 @@ QString LinhaLogTexto(const QString& sTexto);
 
 // Appends "yyyy/mm/dd - HH:nn:ss:zzz : " + text + extra text as one line. Once the file passes
 // 500,000 bytes (counted in whole 128-byte blocks) it is renamed to "Log" + time stamp + ".txt"
-// in its folder and the next call starts a new file. Never fails; the result carries nothing.
+// in its folder and the next call starts a new file. Never raises: a line the file refuses (another
+// program holds it locked, a full disk) is answered with its refusal (MensagemGravacao), empty when
+// it was written.
 QString GravaLogArquivo(const QString& sArquivo, const QString& sTexto, const QString& sTextoExtra);
 
 // Appends one line to a text file (AcrescentaArquivo), adding the line break a previous last line

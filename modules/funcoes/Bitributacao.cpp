@@ -158,11 +158,11 @@ QString PastaLogBitributacao(TAplicacao& apl, TdmGeral& geral)
   return QDir::cleanPath(sPasta.isEmpty() ? apl.PastaExecutavel() : sPasta);
 }
 
-void GravaLogBitributacao(const QString& sPasta, const QString& sRotulo, const QString& sTexto,
-                          const QStringList& lSegredos)
+QString GravaLogBitributacao(const QString& sPasta, const QString& sRotulo, const QString& sTexto,
+                             const QStringList& lSegredos)
 {
-  GravaLogArquivo(QDir(sPasta).filePath(QStringLiteral("LogProcessoBitributacao.txt")),
-                  MascaraTraceWeb(sRotulo, lSegredos), MascaraTraceWeb(sTexto, lSegredos));
+  return GravaLogArquivo(QDir(sPasta).filePath(QStringLiteral("LogProcessoBitributacao.txt")),
+                         MascaraTraceWeb(sRotulo, lSegredos), MascaraTraceWeb(sTexto, lSegredos));
 }
 
 // ---- client ----------------------------------------------------------------------------------
@@ -279,7 +279,7 @@ void TBitributacaoMetodos::GravaArquivoErroBitributacao(const QString& sEnviado,
   const QDir dirErros(QDir(sPbPastaLog).filePath(QStringLiteral("BitributacaoErrors")));
   if (!dirErros.exists() && !QDir().mkpath(dirErros.path()))
     return;
-  // A file the disk refuses is told in the process log, which is never refused.
+  // A file the disk refuses is told in the process log.
   const QString sArquivo = dirErros.filePath(QStringLiteral("Bitributacao-") + GeraGuidSemChaves() + u'-' +
                                              QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyyHHmmss")) +
                                              QStringLiteral(".txt"));
@@ -295,6 +295,7 @@ QString TBitributacaoMetodos::ExecutaRequisicaoBitributacao(const QString& sRota
                                                             const QString& sCorpo)
 {
   FResponse.clear();
+  sPbLogRecusado.clear();
   const TAplicacao& apl = *pPvAplicacao;
   const QString sBase = apl.URL_API_TROV().isEmpty() ? apl.APITrovDMS() : apl.URL_API_TROV();
   Error = std::make_unique<TBitributacaoError>();
@@ -308,18 +309,18 @@ QString TBitributacaoMetodos::ExecutaRequisicaoBitributacao(const QString& sRota
       throw std::runtime_error("Invalid Method");
     const QString sResposta = pPvGeral->RequisicaoJSON(sEndereco, sVerbo, sCorpo, true, bAutentica);
     if (sRota.contains(QLatin1String("ReprocessaNotasPendentes"))) {
-      GravaLogBitributacao(sPbPastaLog,
-                           sResposta.contains(QLatin1String(R"([{"Codigo":0,)"))
-                               ? QStringLiteral("ReprocessaNotasPendentes Retorno OK ")
-                               : QStringLiteral("ReprocessaNotasPendentes Retorno não OK "),
-                           sResposta, lSegredos);
+      sPbLogRecusado = GravaLogBitributacao(sPbPastaLog,
+                                            sResposta.contains(QLatin1String(R"([{"Codigo":0,)"))
+                                                ? QStringLiteral("ReprocessaNotasPendentes Retorno OK ")
+                                                : QStringLiteral("ReprocessaNotasPendentes Retorno não OK "),
+                                            sResposta, lSegredos);
     } else {
       TRetornoBitributacao Retorno;
       Retorno.FromJson(sResposta);
-      if (Retorno.Codigo == 0)
-        GravaLogBitributacao(sPbPastaLog, QStringLiteral("Retorno OK "), Retorno.Mensagem, lSegredos);
-      else
-        GravaLogBitributacao(sPbPastaLog, QStringLiteral("Retorno com Erro : "), sResposta, lSegredos);
+      sPbLogRecusado =
+          Retorno.Codigo == 0
+              ? GravaLogBitributacao(sPbPastaLog, QStringLiteral("Retorno OK "), Retorno.Mensagem, lSegredos)
+              : GravaLogBitributacao(sPbPastaLog, QStringLiteral("Retorno com Erro : "), sResposta, lSegredos);
     }
     FResponse = sResposta;
   } catch (const EErroHTTP& e) {
@@ -327,14 +328,14 @@ QString TBitributacaoMetodos::ExecutaRequisicaoBitributacao(const QString& sRota
     Error->error->_message = e.ErrorMessage.isEmpty() ? e.Mensagem : TdmGeral::TrataRetornoTrovDMS(e.ErrorMessage);
     GravaArquivoErroBitributacao(sEnviado, Error->error->_message);
     FResponse = QStringLiteral("Código Erro:") + Error->error->code + Error->error->_message + u'}';
-    GravaLogBitributacao(sPbPastaLog, QStringLiteral("Erro do retorno do Envio JSON Exception 1:"), FResponse,
-                         lSegredos);
+    sPbLogRecusado = GravaLogBitributacao(sPbPastaLog, QStringLiteral("Erro do retorno do Envio JSON Exception 1:"),
+                                          FResponse, lSegredos);
   } catch (const std::exception& e) {
     Error->error->_message = QString::fromUtf8(e.what());
     GravaArquivoErroBitributacao(sEnviado, Error->error->_message);
     FResponse = QStringLiteral("Código Erro:") + Error->error->_message + u'}';
-    GravaLogBitributacao(sPbPastaLog, QStringLiteral("Erro do retorno do Envio JSON Exception 2:"), FResponse,
-                         lSegredos);
+    sPbLogRecusado = GravaLogBitributacao(sPbPastaLog, QStringLiteral("Erro do retorno do Envio JSON Exception 2:"),
+                                          FResponse, lSegredos);
     MensagemDlgAplicacao(QStringLiteral("Informação da BITRIBUTAÇÃO não foi gravada\nPossível causa - acesso ao TROV "
                                         "DMS WEB"),
                          mtWarning, mbOK);

@@ -137,9 +137,10 @@ using TBitributacaoError = TErroApi<TNomesErroBitributacao>;
 // its "BitributacaoErrors" folder.
 QString PastaLogBitributacao(TAplicacao& apl, TdmGeral& geral);
 // One line of the process log (time stamp, the label, the text), secrets and personal data masked,
-// lSegredos (what a request carried) by their value.
-void GravaLogBitributacao(const QString& sPasta, const QString& sRotulo, const QString& sTexto,
-                          const QStringList& lSegredos = {});
+// lSegredos (what a request carried) by their value. A line the log refuses is answered with its
+// refusal (MensagemGravacao), empty when it was written: the work it records goes on either way.
+QString GravaLogBitributacao(const QString& sPasta, const QString& sRotulo, const QString& sTexto,
+                             const QStringList& lSegredos = {});
 
 // The client of the routes, made by its caller. A request never raises: every failure is logged
 // (process log and an error file) and becomes an outcome beginning with "Código Erro:"; only
@@ -186,6 +187,9 @@ public:
 
   // The folder of the logs of this client (PastaLogBitributacao when made).
   QString sPbPastaLog;
+  // Why the process log did not take the outcome of the last request (MensagemGravacao); empty
+  // when it did.
+  QString sPbLogRecusado;
 
 private:
   QString ExecutaRequisicaoBitributacao(const QString& sRota, const QString& sVerbo, const QString& sCorpo);

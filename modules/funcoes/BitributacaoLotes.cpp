@@ -149,12 +149,16 @@ void TdmFuncoesGerais::ChamaGravaNotaPecPecaDuasTributacoes(int pEmpresa, int pR
     // A failed request was logged and reported by the client.
     return;
   }
+  // The user is sent to the process log only where it took the answer; else told why it did not.
   if (Retorno.Codigo != 0 && !Retorno.Mensagem.isEmpty())
-    MensagemDlg(QStringLiteral("Ocorreu algum erro na inclusão da tabela da BiTributação!\nVeja detalhes no arquivo "
-                               "de log: ") +
-                    QDir(Metodos.sPbPastaLog).filePath(QStringLiteral("LogProcessoBitributacao.txt")) +
-                    QStringLiteral(" - \n") + Retorno.Mensagem,
-                mtWarning, mbOK);
+    MensagemDlg(
+        QStringLiteral("Ocorreu algum erro na inclusão da tabela da BiTributação!\n") +
+            (Metodos.sPbLogRecusado.isEmpty()
+                 ? QStringLiteral("Veja detalhes no arquivo de log: ") +
+                       QDir(Metodos.sPbPastaLog).filePath(QStringLiteral("LogProcessoBitributacao.txt"))
+                 : QStringLiteral("Os detalhes não puderam ser registrados no log. ") + Metodos.sPbLogRecusado + u'.') +
+            QStringLiteral(" - \n") + Retorno.Mensagem,
+        mtWarning, mbOK);
 }
 
 double TdmFuncoesGerais::GravaFatMovimentoItemReferencia(TNFRequest_bitributacao& sLcClasseBitTribut, int pItemEstoque,

@@ -115,7 +115,11 @@ void TdmGeral::SalvaPeriodo(int piEmpresa, int piRevenda, int piMenu, const QDat
           {iMovimentacao, iPeriodo, psStatus, pPvAplicacao->Usuario(), QDateTime::currentDateTime()});
   if (psStatus == QLatin1String("F") && !pArquivo.trimmed().isEmpty() && QFileInfo::exists(pArquivo)) {
     // The export file is stored whatever its size (BaixaArquivoPeriodo writes it back whole): a
-    // regular file, read a block at a time.
+    // regular file, read a block at a time, and held whole here once. The save is one transaction
+    // of the connection, and the database's Qt drivers take a blob's value whole (Firebird's writes
+    // it to the engine a segment at a time, but from that one array); Firebird's client API, which
+    // could take it a block at a time, writes a blob only into a transaction of its own, and Qt's
+    // driver does not hand over the connection's.
     QByteArray baConteudo;
     QBuffer Conteudo(&baConteudo);
     Conteudo.open(QIODevice::WriteOnly);

@@ -5,6 +5,7 @@
 
 #include "tests/support/DiscoCheio.h"
 #include "tests/support/Espera.h"
+#include "tests/support/ImpressaoQt.h"
 #include "tests/support/LimiteDeArquivo.h"
 #include "tests/support/OutroUsuario.h"
 #include "tests/support/ProcessoFilho.h"

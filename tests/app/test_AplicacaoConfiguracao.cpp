@@ -80,16 +80,23 @@ TEST_F(ConfiguracaoLocal, OrvaneIniValeSoAPrimeiraLinhaSemCortarBrancos)
   EXPECT_EQ(Dialogos.iPerguntasLocalServidor, 0);
 }
 
-TEST_F(ConfiguracaoLocal, OrvaneIniVazioLevaAoErroDoConexaoDat)
+// An orvane.ini or a conexao.dat that holds nothing (emptied, as by another program's rewrite that
+// stopped half-way) is told by its own name, not taken for a folder or a connection of nothing.
+TEST_F(ConfiguracaoLocal, ConfiguracaoVaziaDitaPeloProprioNome)
 {
   Grava(ArquivoIni(), "");
-  EXPECT_TRUE(A.AbriArqIni());
-  EXPECT_EQ(A.LocalServidor(), "");
-  EXPECT_FALSE(A.AbriArqDat());
-  ASSERT_EQ(Dialogos.Mensagens.size(), 1);
-  EXPECT_EQ(Dialogos.Mensagens[0].sMensagem, "[Erro 2001] Não foi possível abrir o arquivo [/conexao.dat].");
-  EXPECT_EQ(Dialogos.Mensagens[0].Tipo, mtError);
-  EXPECT_EQ(Dialogos.Mensagens[0].Botoes, TMsgDlgButtons(mbOK));
+  EXPECT_FALSE(A.AbriArqIni());
+  EXPECT_FALSE(LeConexao(""));
+  ASSERT_EQ(Dialogos.Mensagens.size(), 2);
+  EXPECT_EQ(Dialogos.Mensagens[0].sMensagem,
+            "[Erro 2001] Não foi possível abrir o arquivo [" + ArquivoIni() + "]: o arquivo está vazio.");
+  EXPECT_EQ(Dialogos.Mensagens[1].sMensagem, "[Erro 2001] Não foi possível abrir o arquivo [" +
+                                                 dirServidor.filePath("conexao.dat") + "]: o arquivo está vazio.");
+  for (const auto& m : Dialogos.Mensagens) {
+    EXPECT_EQ(m.Tipo, mtError);
+    EXPECT_EQ(m.Botoes, TMsgDlgButtons(mbOK));
+  }
+  EXPECT_EQ(Dialogos.iPerguntasLocalServidor, 0);
 }
 
 TEST_F(ConfiguracaoLocal, OrvaneIniAusentePerguntaEGravaAPasta)

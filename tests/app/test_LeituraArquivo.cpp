@@ -17,22 +17,24 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <thread>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// The reads of a file rewritten meanwhile between two contents: how many gave each whole, how many
-// were refused because it changed while it was read, and what else any gave (a reason, the
-// bytes told short).
+// The reads of a file rewritten meanwhile between two contents: how many gave each whole, and what
+// else any gave (a reason, the bytes told short).
 struct TLeiturasDeDois
 {
   QByteArray baLongo, baCurto;
-  int iLongos = 0, iCurtos = 0, iRecusas = 0;
+  int iLongos = 0, iCurtos = 0;
   QStringList lOutros;
 
   void Le(const QString& sArquivo)
@@ -40,10 +42,7 @@ struct TLeiturasDeDois
     constexpr TLimiteLeitura Limite{8 * 1024 * 1024, "o teste"};
     QByteArray baLido;
     QString sMotivo;
-    if (!LeArquivo(sArquivo, Limite, baLido, sMotivo) &&
-        sMotivo == "o arquivo foi alterado por outro programa enquanto era lido")
-      ++iRecusas;
-    else if (!sMotivo.isEmpty())
+    if (!LeArquivo(sArquivo, Limite, baLido, sMotivo))
       lOutros << sMotivo;
     else if (baLido == baLongo)
       ++iLongos;
@@ -169,69 +168,82 @@ TEST_F(GravacaoOutroUsuario, LeituraNuncaMisturaUmaRegravacaoNoLugar)
   EXPECT_EQ(Leituras.iLongos + Leituras.iCurtos, iRegravacoes);
 }
 
-// Another program rewrites a file without a lock while this process reads it, the two ways a
-// program does: emptied and written again (a shell's ">"), and written over in place and then cut
-// (a program that saves in place). Each read begins once the rewrite has begun (the writer tells
-// the reader after its first step, then writes the rest a block at a time, and begins the next one
-// once that read ended): each is one of the two contents whole, or refused in words when the file
-// never stood still; never an empty, cut or mixed content told as read.
+// Another program rewrites a settings file or a document without a lock, as a shell's ">" does
+// (emptied, then written a block at a time), and pauses for a moment (100 to 500 ms) after
+// emptying it or after its first 64 KiB, while this process reads it; the read opened the file
+// before the rewrite began (this process held it, as a writer of the program holds it, until the
+// read waited for it: what the read knows is what the file held at its open). Emptied, or shorter
+// than at the open, the file is watched before it is believed: each read gives the new content
+// whole, never the empty or cut file of the pause. The writer's pause is time itself, slept on
+// purpose. A read opened after such a rewrite began, or of a rewrite that pauses once the file
+// holds as many bytes as at the open, cannot know it and is not claimed here.
 TEST(GravacaoArquivo, LeituraNuncaTomaUmaRegravacaoSemTravaPelaMetade)
 {
   QTemporaryDir pasta;
-  const QString sArquivo = pasta.filePath("conexao.dat");
-  const QByteArray baLongo(4 * 1024 * 1024, 'l');
-  const QByteArray baCurto(1024 * 1024, 'c');
-  ASSERT_TRUE(SubstituiArquivo(sArquivo, baLongo));
-  constexpr int iRegravacoes = 40;
-  int aCanal[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, aCanal), 0);
-  const QByteArray baArquivo = QFile::encodeName(sArquivo);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(aCanal[1]);
-    char c;
-    for (int i = 1; i <= iRegravacoes; ++i) {
-      const QByteArray& baNovo = i % 2 ? baCurto : baLongo;
-      // Odd rounds as ">" does; even ones written over in place, then cut.
-      const bool bEsvazia = i % 4 < 2;
-      const int fd = open(baArquivo.constData(), O_WRONLY | O_CLOEXEC | (bEsvazia ? O_TRUNC : 0));
-      if (fd < 0)
-        _exit(i);
-      qint64 iFeito = 0;
-      bool bAvisado = false;
-      while (iFeito < baNovo.size()) {
-        const ssize_t n = pwrite(fd, baNovo.constData() + iFeito,
-                                 size_t(std::min<qint64>(64 * 1024, baNovo.size() - iFeito)), off_t(iFeito));
-        if (n <= 0)
-          _exit(100 + i);
-        iFeito += n;
-        if (!bAvisado && send(aCanal[0], "r", 1, MSG_NOSIGNAL) != 1)
-          _exit(200 + i);
-        bAvisado = true;
-      }
-      if (ftruncate(fd, off_t(baNovo.size())) != 0 || close(fd) != 0 || read(aCanal[0], &c, 1) != 1)
-        _exit(300 + i);
-    }
-    _exit(0);
+  const QByteArray baVelho(300000, 'v');
+  const QByteArray baNovo(300000, 'n');
+  constexpr qint64 iPrimeiroBloco = 64 * 1024;
+  const struct
+  {
+    const char* sArquivo;
+    const TLimiteLeitura& Limite;
+    qint64 iAntesDaPausa; // bytes of the new content written before the pause
+    int iPausa;           // ms
+  } Casos[] = {
+      {"conexao.dat", LimiteConfiguracao, 0, 100}, {"conexao.dat", LimiteConfiguracao, iPrimeiroBloco, 300},
+      {"conexao.dat", LimiteConfiguracao, 0, 500}, {"nota.xml", LimiteDocumentoXml, iPrimeiroBloco, 100},
+      {"nota.xml", LimiteDocumentoXml, 0, 300},    {"nota.xml", LimiteDocumentoXml, iPrimeiroBloco, 500},
+  };
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(QString("%1, pausa de %2 ms depois de %3 bytes")
+                     .arg(c.sArquivo)
+                     .arg(c.iPausa)
+                     .arg(c.iAntesDaPausa)
+                     .toStdString());
+    const QString sArquivo = pasta.filePath(c.sArquivo);
+    ASSERT_TRUE(SubstituiArquivo(sArquivo, baVelho));
+    const QByteArray baArquivo = QFile::encodeName(sArquivo);
+    int aLido[2];
+    ASSERT_EQ(pipe(aLido), 0);
+    std::thread Escritor;
+    const TEsperaPelaTrava Espera = EsperaPelaTravaDoTeste(
+        sArquivo, O_RDWR, true, [] { return true; },
+        [&] {
+          QByteArray baLido;
+          QString sMotivo;
+          const QByteArray ba =
+              LeArquivo(sArquivo, c.Limite, baLido, sMotivo) ? Trechos(baLido).toUtf8() : sMotivo.toUtf8();
+          return write(aLido[1], ba.constData(), size_t(ba.size())) == ba.size() ? 0 : 1;
+        },
+        [&](int fd) {
+          // The rewrite's first step, then its pause and the rest, without a lock (the lock the
+          // test held goes as this returns).
+          if (ftruncate(fd, 0) != 0 || pwrite(fd, baNovo.constData(), size_t(c.iAntesDaPausa), 0) != c.iAntesDaPausa)
+            return;
+          Escritor = std::thread([&] {
+            const int fdEscrita = open(baArquivo.constData(), O_WRONLY | O_CLOEXEC);
+            usleep(useconds_t(c.iPausa) * 1000);
+            qint64 iFeito = c.iAntesDaPausa;
+            for (ssize_t n = 1; fdEscrita >= 0 && n > 0 && iFeito < baNovo.size(); iFeito += n)
+              n = pwrite(fdEscrita, baNovo.constData() + iFeito,
+                         size_t(std::min<qint64>(iPrimeiroBloco, baNovo.size() - iFeito)), off_t(iFeito));
+            if (fdEscrita >= 0)
+              close(fdEscrita);
+          });
+        });
+    if (Escritor.joinable())
+      Escritor.join();
+    close(aLido[1]);
+    QByteArray baResultado;
+    char aBloco[4096];
+    for (ssize_t n; (n = read(aLido[0], aBloco, sizeof aBloco)) > 0;)
+      baResultado.append(aBloco, n);
+    close(aLido[0]);
+    EXPECT_TRUE(Espera.bEsperou) << "the read did not wait for the test's lock";
+    EXPECT_EQ(Espera.iResultado, 0);
+    EXPECT_EQ(QString::fromUtf8(baResultado), Trechos(baNovo));
+    EXPECT_EQ(Conteudo(sArquivo), baNovo);
   }
-  ASSERT_GT(pid, 0);
-  close(aCanal[0]);
-  TLeiturasDeDois Leituras{baLongo, baCurto};
-  for (int i = 1; i <= iRegravacoes; ++i) {
-    char c;
-    if (recv(aCanal[1], &c, 1, 0) != 1)
-      break;
-    Leituras.Le(sArquivo);
-    if (send(aCanal[1], "l", 1, MSG_NOSIGNAL) != 1)
-      break;
-  }
-  close(aCanal[1]);
-  EXPECT_EQ(EsperaProcessoFilho(pid), 0);
-  RecordProperty("recusadas", Leituras.iRecusas);
-  EXPECT_EQ(Leituras.lOutros, QStringList());
-  EXPECT_EQ(Leituras.iLongos + Leituras.iCurtos + Leituras.iRecusas, iRegravacoes);
-  // The writer stops once each rewrite is done: the file then stands still, and is read whole.
-  EXPECT_GT(Leituras.iLongos + Leituras.iCurtos, iRegravacoes / 2);
 }
 
 // Another user's program holds a settings file locked every way a program that may only read it

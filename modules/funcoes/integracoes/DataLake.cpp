@@ -157,20 +157,20 @@ void TDataLake::CarregaConfigDataLake(int iEmpresa, int iRevenda)
 
 // ---------------------------------------------------------------- log
 
-void TDataLake::EscreveLogDataLake(const QString& sPasta, const QString& sLogin, const QString& sMensagem)
+QString TDataLake::EscreveLogDataLake(const QString& sPasta, const QString& sLogin, const QString& sMensagem)
 {
   const QDir dir(sPasta);
   if (!QFileInfo::exists(dir.filePath(QStringLiteral("TrovDmsDlkNfe.cfg"))))
-    return;
+    return {};
   const QDateTime dtAgora = QDateTime::currentDateTime();
   const QString sLinha = sMensagem.isEmpty()
                              ? QString()
                              : u'[' + sLogin + u' ' + dtAgora.toString(u"HH:mm:ss"_qs) + u"]-> "_qs + sMensagem;
   std::lock_guard<std::mutex> trava(mtxLog);
   QString sErro;
-  if (!AcrescentaArquivo(dir.filePath(u"TrovDmsDlkNfe_"_qs + dtAgora.toString(u"yyyyMMdd"_qs) + u".log"_qs),
-                         (sLinha + u"\r\n"_qs).toUtf8(), &sErro))
-    throw std::runtime_error(sErro.toStdString());
+  AcrescentaArquivo(dir.filePath(u"TrovDmsDlkNfe_"_qs + dtAgora.toString(u"yyyyMMdd"_qs) + u".log"_qs),
+                    (sLinha + u"\r\n"_qs).toUtf8(), &sErro);
+  return sErro;
 }
 
 void TDataLake::LogAviso(const QString& sTexto) const
@@ -212,17 +212,16 @@ bool TDataLake::EnviaRegistroDataLake(const TRegistroDataLake& r, const QString&
       *pRecusa = sTexto;
     return false;
   };
+  // The log is the post's diagnostic: a line it refuses (another program holds it, a full disk)
+  // neither stops nor repeats the post, which goes out and stands by the service's answer.
   const auto Log = [&](const QString& s) { EscreveLogDataLake(sPastaLog, r.sLogin, s); };
   struct TFim
   {
     std::function<void(const QString&)> Log;
     ~TFim()
     {
-      try {
-        Log(u"===== Fim Envio Trov DLK ====="_qs);
-        Log(QString());
-      } catch (...) {
-      }
+      Log(u"===== Fim Envio Trov DLK ====="_qs);
+      Log(QString());
     }
   };
   const QString sFantasia = r.sAmbiente == u"H"_qs ? u"Demonstracao"_qs : r.sFantasia;
@@ -266,12 +265,7 @@ bool TDataLake::EnviaRegistroDataLake(const TRegistroDataLake& r, const QString&
     return Recusa(sErro);
   }
   const bool bAceito = Resposta.iStatus >= 200 && Resposta.iStatus < 300;
-  // The post stands once the service answered: a log that cannot take the line does not send
-  // the records again with the next export.
-  try {
-    Log(u"Retorno: "_qs + Resposta.Texto());
-  } catch (const std::exception&) {
-  }
+  Log(u"Retorno: "_qs + Resposta.Texto());
   return bAceito ||
          Recusa(QStringLiteral("HTTP %1 %2").arg(Resposta.iStatus).arg(QString::fromLatin1(Resposta.baMotivo)));
 }

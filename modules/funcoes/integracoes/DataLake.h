@@ -120,12 +120,15 @@ public:
   bool EmEnvio(const TMarcaDataLake& m) const;
 
   // The post of one record; true when the service accepted it. Refused, *pRecusa gets the error
-  // text the log writes (or the status of an answer that is neither an error nor a success).
+  // text the log writes (or the status of an answer that is neither an error nor a success). Its
+  // lines go to the day's log in sPastaLog as far as the log takes them: a line it refuses (another
+  // program holds it locked) neither stops the post nor sends it again.
   static bool EnviaRegistroDataLake(const TRegistroDataLake& r, const QString& sEndereco, const QString& sPastaLog,
                                     QString* pRecusa = nullptr);
   // Appends "[login hh:nn:ss]-> text" (an empty line for an empty text) to the day's log in
-  // the folder, while the marker file TrovDmsDlkNfe.cfg stands there. Write errors raise.
-  static void EscreveLogDataLake(const QString& sPasta, const QString& sLogin, const QString& sMensagem);
+  // the folder, while the marker file TrovDmsDlkNfe.cfg stands there. Never raises: a line the
+  // log refuses is answered with its refusal (MensagemGravacao), empty when it was written.
+  static QString EscreveLogDataLake(const QString& sPasta, const QString& sLogin, const QString& sMensagem);
   // The registration form, in its order and without empty values.
   static QList<QPair<QString, QString>> FormularioRegistro(const TRegistroDataLake& r, const QDateTime& dtAgora);
 

@@ -2,9 +2,12 @@
 #include "tests/modules/funcoes/FuncoesGeraisTeste.h"
 #include "tests/support/DemoAtualizada.h"
 #include "tests/support/Espera.h"
+#include "tests/support/OutroUsuario.h"
 #include "tests/support/PortaFechada.h"
+#include "tests/support/TravaDeOutroUsuario.h"
 
 #include "app/DialetoBanco.h"
+#include "app/GravacaoArquivo.h"
 #include "app/RequisicaoREST.h"
 #include "db/SQLConnection.h"
 #include "modules/funcoes/FuncoesGeraisServer.h"
@@ -22,6 +25,9 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QUrlQuery>
+
+#include <sys/file.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -570,6 +576,40 @@ TEST_F(DataLake, PostAceitoComLogQueNaoGravaFicaMarcado)
   Servidor().EnviaStoresDataLake(1, 0);
   Servidor().AguardaEnviosDataLake();
   EXPECT_EQ(servidor.Pedidos.size(), 1);
+}
+
+// Another user's program (a backup, an antivirus) holds the day's log locked while a store is
+// posted: the log is the post's diagnostic, so the post goes out all the same and, accepted, is
+// marked, none of its lines in the log. Once the holder let go, the next post's lines are written
+// again.
+TEST_F(DataLake, PostComLogTravadoPorOutroProgramaSaiEFicaMarcado)
+{
+  if (!OutroUsuario())
+    GTEST_SKIP() << "needs the superuser and nobody:nogroup, to be another user";
+  Executa({u"update GER_REVENDA set ENVIADO_DATALAKE = null"_qs});
+  const QString sLog =
+      QDir(pasta.path()).filePath(u"TrovDmsDlkNfe_"_qs + QDate::currentDate().toString(u"yyyyMMdd"_qs) + u".log"_qs);
+  ASSERT_TRUE(SubstituiArquivo(sLog, QByteArray()));
+  ASSERT_EQ(chmod(QFile::encodeName(pasta.path()).constData(), 0755), 0);
+  ASSERT_EQ(chmod(QFile::encodeName(sLog).constData(), 0644), 0);
+  servidor.Responde = [](const TPedidoRecebido&) { return TRespostaTeste{200, "ok", {}, false}; };
+  {
+    const TTravaDeOutroUsuario Trava(sLog, LOCK_EX);
+    ASSERT_TRUE(Trava.Posta());
+    Servidor().EnviaStoresDataLake(1, 0);
+    Servidor().AguardaEnviosDataLake();
+  }
+  ASSERT_EQ(servidor.Pedidos.size(), 1);
+  EXPECT_EQ(Valor(u"select ENVIADO_DATALAKE from GER_REVENDA where REVENDA = 1"_qs).toString().trimmed(), u"S"_qs);
+  EXPECT_EQ(Log(), QStringList());
+
+  Executa({u"update GER_REVENDA set ENVIADO_DATALAKE = null"_qs});
+  Servidor().EnviaStoresDataLake(1, 0);
+  Servidor().AguardaEnviosDataLake();
+  ASSERT_EQ(servidor.Pedidos.size(), 2);
+  EXPECT_TRUE(Log().contains(u"===== Inicio Envio Trov DLK ====="_qs));
+  EXPECT_TRUE(Log().contains(u"Retorno: ok"_qs));
+  EXPECT_EQ(Log().at(Log().size() - 2), u"===== Fim Envio Trov DLK ====="_qs);
 }
 
 TEST(DataLakeSql, PrimeirasLinhasEDeclaracoesPorOrigem)

@@ -3,10 +3,13 @@
 // on a real database (partial, exact and short batches, workshop orders, budgets).
 #include "tests/modules/funcoes/FuncoesGeraisTeste.h"
 #include "tests/modules/geral/ApiTeste.h"
+#include "tests/support/OutroUsuario.h"
+#include "tests/support/TravaDeOutroUsuario.h"
 
 #include "modules/funcoes/Bitributacao.h"
 
 #include "app/Aplicacao.h"
+#include "app/GravacaoArquivo.h"
 #include "platform/Utilitarios.h"
 
 #include <QDir>
@@ -15,6 +18,9 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QUrl>
+
+#include <sys/file.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -208,6 +214,35 @@ TEST_F(Bitributacao, RegistroDaNotaComTipoDeAtendimento)
   EXPECT_TRUE(Mensagens()[0].endsWith(u" - \nsem itens"_qs));
 }
 
+// Another user's program holds the process log locked while an invoice is registered and the web
+// API answers an error: the invoice is registered all the same (its request made), and the
+// warning tells the log's refusal instead of sending the user to a log that lacks the details.
+TEST_F(Bitributacao, AvisoNaoMandaAoLogQueRecusouOsDetalhes)
+{
+  if (!OutroUsuario())
+    GTEST_SKIP() << "needs the superuser and nobody:nogroup, to be another user";
+  Executa({u"insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, SUBTIPO_TRANSACAO, UTILIZA_OFICINA) values ('P1', 'N', "
+           "'N')"_qs});
+  const QString sLog = QDir(pasta.path()).filePath(u"LogProcessoBitributacao.txt"_qs);
+  ASSERT_TRUE(SubstituiArquivo(sLog, QByteArray()));
+  ASSERT_EQ(chmod(QFile::encodeName(pasta.path()).constData(), 0755), 0);
+  ASSERT_EQ(chmod(QFile::encodeName(sLog).constData(), 0644), 0);
+  Rota = [](const TPedidoRecebido&) { return TApiTeste::Resposta(200, R"({"Codigo":2,"Mensagem":"sem itens"})"); };
+  {
+    const TTravaDeOutroUsuario Trava(sLog, LOCK_EX);
+    ASSERT_TRUE(Trava.Posta());
+    Funcoes().ChamaGravaNotaPecPecaDuasTributacoes(1, 1, 124, u"1"_qs, u"P1"_qs, 1);
+  }
+  EXPECT_EQ(api.PedidosRota().size(), 1);
+  EXPECT_EQ(LogProcesso(), QString());
+  ASSERT_EQ(Mensagens().size(), 1);
+  EXPECT_EQ(Mensagens()[0], u"Ocorreu algum erro na inclusão da tabela da BiTributação!\nOs detalhes não puderam ser "
+                            "registrados no log. Não foi possível gravar o arquivo ["_qs +
+                                sLog +
+                                u"]: o arquivo continua em uso por outro programa, que já o manteve travado além da "
+                                "espera. - \nsem itens"_qs);
+}
+
 // ---- the batches ----------------------------------------------------------------------------------
 
 class LotesBitributacao : public Bitributacao
@@ -289,7 +324,8 @@ TEST_F(LotesBitributacao, OpcaoESoRegistraEComandoDoChamador)
   EXPECT_EQ(Saldos(), (QStringList{u"100|3"_qs, u"200|5"_qs, u"300|2"_qs}));
   // The caller's query chooses the batch; it gives at most its balance (5 of the 7 asked), and
   // once empty it gives nothing: no reference, no charge, the answer for "no batch left".
-  const QString sLote200 = u"select * from PEC_PECA_DUAS_TRIBUTACOES where NUMERO_NOTA_FISCAL = 200 and ITEM_ESTOQUE = 501"_qs;
+  const QString sLote200 =
+      u"select * from PEC_PECA_DUAS_TRIBUTACOES where NUMERO_NOTA_FISCAL = 200 and ITEM_ESTOQUE = 501"_qs;
   EXPECT_EQ(Item(2, 7, QString(), sLote200), 5);
   EXPECT_EQ(Saldos(), (QStringList{u"100|3"_qs, u"200|0"_qs, u"300|2"_qs}));
   EXPECT_EQ(Item(3, 2, QString(), sLote200), 100000);
