@@ -157,17 +157,28 @@ void TServicoDialogoDesassistido::Registra(const QString& sTexto)
   std::fflush(stderr);
   if (sPvArquivoLog.isEmpty())
     return;
+  // A log another program keeps locked past its wait is not waited for again (app/GravacaoArquivo.h):
+  // each later message is tried once, and written as soon as the log takes it again, after a line
+  // that says how many it missed.
   try {
+    if (iPvRecusadas == 1)
+      GravaLogTexto(sPvArquivoLog, QStringLiteral("Aviso: 1 mensagem não foi gravada neste arquivo enquanto ele a "
+                                                  "recusava: está na saída de erros do programa."));
+    else if (iPvRecusadas > 1)
+      GravaLogTexto(sPvArquivoLog, QStringLiteral("Aviso: %1 mensagens não foram gravadas neste arquivo enquanto ele "
+                                                  "as recusava: estão na saída de erros do programa.")
+                                       .arg(iPvRecusadas));
+    iPvRecusadas = 0;
     GravaLogTexto(sPvArquivoLog, sLinha);
   } catch (const std::exception& e) {
-    // Said once, where the messages are read; the later ones go there alone (a file another program
-    // keeps locked would be waited for again at each).
-    sPvArquivoLog.clear();
-    DeixaArquivoDoFim();
-    const QString sAviso = QStringLiteral("Aviso: %1. As próximas mensagens não serão gravadas nele.")
-                               .arg(QString::fromUtf8(e.what()));
-    std::fprintf(stderr, "%s\n", sAviso.toLocal8Bit().constData());
-    std::fflush(stderr);
+    // Said once, where the messages are read, until the log takes them again.
+    if (iPvRecusadas++ == 0) {
+      const QString sAviso =
+          QStringLiteral("Aviso: %1. As próximas mensagens serão gravadas nele assim que ele as aceitar.")
+              .arg(QString::fromUtf8(e.what()));
+      std::fprintf(stderr, "%s\n", sAviso.toLocal8Bit().constData());
+      std::fflush(stderr);
+    }
   }
 }
 

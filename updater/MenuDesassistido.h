@@ -45,6 +45,8 @@ private:
   QString sPvArquivoLog;
   TArquivoDoFim* pPvArquivoDoFim = nullptr;
   int iPvErros = 0;
+  // Messages its log refused since it last took one (they went to the standard error output alone).
+  int iPvRecusadas = 0;
   TServicoDialogo* pPvAnterior;
   TServicoReconciliacao* pPvReconciliacaoAnterior;
 };

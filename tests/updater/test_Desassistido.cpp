@@ -64,8 +64,9 @@ TEST(Desassistido, MensagensVaoAoLogEErrosSaoContados)
 
 // A log another program keeps locked (any program that may read it can): the first message waits
 // for the lock as long as the write routine waits, and is not written; the run says so once where
-// its messages are read, and the later messages go there without waiting again.
-TEST(Desassistido, LogTravadoPorOutroProgramaDitoUmaVez)
+// its messages are read, and the later messages go there without waiting again; once the lock is let
+// go, the next message is written, after a line that counts those the log missed.
+TEST(Desassistido, LogTravadoPorOutroProgramaVoltaAReceberAsMensagens)
 {
   QTemporaryDir dir;
   const QString sLog = dir.filePath("logorvane.txt");
@@ -83,13 +84,13 @@ TEST(Desassistido, LogTravadoPorOutroProgramaDitoUmaVez)
     TServicoDialogoDesassistido servico(sLog);
     for (const char* sMensagem : {"primeira", "segunda", "terceira"})
       MensagemDlg(QString::fromUtf8(sMensagem), mtWarning, mbOK);
+    close(iOutro);
+    MensagemDlg(QStringLiteral("quarta"), mtWarning, mbOK);
   }
-  const qint64 iMs = Relogio.Ms();
   const qint64 iMsSemFila = Relogio.SemFila();
   std::fflush(stderr);
   dup2(iErroAntes, STDERR_FILENO);
   close(iErroAntes);
-  close(iOutro);
   // One wait for the lock, not one a message: three would take three times the routine's wait.
   EXPECT_LT(iMsSemFila, 2 * iEsperaTravaArquivo);
   QFile Lida(Saida.fileName());
@@ -98,11 +99,17 @@ TEST(Desassistido, LogTravadoPorOutroProgramaDitoUmaVez)
   EXPECT_EQ(lSaida, QStringList({"Aviso: primeira",
                                  "Aviso: Não foi possível gravar o arquivo [" + sLog +
                                      "]: o arquivo está em uso por outro programa, que o manteve travado por mais de 5 "
-                                     "s. As próximas mensagens não serão gravadas nele.",
-                                 "Aviso: segunda", "Aviso: terceira"}));
+                                     "s. As próximas mensagens serão gravadas nele assim que ele as aceitar.",
+                                 "Aviso: segunda", "Aviso: terceira", "Aviso: quarta"}));
   QFile Log(sLog);
   ASSERT_TRUE(Log.open(QIODevice::ReadOnly));
-  EXPECT_EQ(Log.readAll(), "antes\n");
+  const QStringList lLog = QString::fromUtf8(Log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lLog.size(), 3) << lLog.join(u'\n').toStdString();
+  EXPECT_EQ(lLog[0], QStringLiteral("antes"));
+  EXPECT_TRUE(lLog[1].endsWith(QStringLiteral(" : Aviso: 3 mensagens não foram gravadas neste arquivo enquanto ele as "
+                                              "recusava: estão na saída de erros do programa.")))
+      << lLog[1].toStdString();
+  EXPECT_TRUE(lLog[2].endsWith(QStringLiteral(" : Aviso: quarta"))) << lLog[2].toStdString();
 }
 
 TEST(Desassistido, AlteracaoRecusadaVaiAoLogEContaComoErro)

@@ -24,8 +24,8 @@ TEST_F(Demonstracao, LogDeMensagensTravadoPorOutroPrograma)
   ASSERT_GE(iOutro, 0);
   ASSERT_EQ(flock(iOutro, LOCK_SH), 0);
   const QString sNoLimite = "Aviso: Não foi possível gravar o arquivo [logorvane.txt]: o arquivo está em uso por outro "
-                            "programa, que o manteve travado por mais de 5 s. As próximas mensagens não serão "
-                            "gravadas nele.";
+                            "programa, que o manteve travado por mais de 5 s. As próximas mensagens serão gravadas "
+                            "nele assim que ele as aceitar.";
   for (const bool bSigterm : {false, true}) {
     SCOPED_TRACE(bSigterm ? "SIGTERM" : "até o fim");
     QProcess programa;
