@@ -189,8 +189,14 @@ TPacoteDados TdmGeralServer::BuscaUltimaNotaCompra(int PEmpresa, int PRevenda, c
     cds->Params().CreateParam(ftDate, QStringLiteral("DATA_ENTRADA")).SetValue(dEntrada);
     if (sTipo == u"R")
       cds->Params().CreateParam(ftDateTime, QStringLiteral("DATA_PROCESSAMENTO")).SetValue(dtProcessamento);
-    if (bDebugando)
-      GravaLogTexto(sLog, (sTipo == u"N" ? QStringLiteral("01 - ") : QStringLiteral("02 - ")) + sSql);
+    if (bDebugando) {
+      try {
+        GravaLogTexto(sLog, (sTipo == u"N" ? QStringLiteral("01 - ") : QStringLiteral("02 - ")) + sSql);
+      } catch (const std::runtime_error&) {
+        // The trace of the statements is the developer's: a line its file refuses (another program
+        // holds it) does not stop the search.
+      }
+    }
     cds->Open();
   };
 

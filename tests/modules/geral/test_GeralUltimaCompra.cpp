@@ -236,6 +236,14 @@ TEST_F(GeralUltimaCompra, CadeiaDeTransferencias)
   const QString sLog = QString::fromUtf8(log.readAll());
   EXPECT_EQ(sLog.count("] : 01 - "), 1);
   EXPECT_EQ(sLog.count("] : 02 - "), 1);
+  // A trace its file refuses (a folder stands in its name) does not stop the search.
+  log.close();
+  ASSERT_TRUE(QFile::remove(log.fileName()));
+  ASSERT_TRUE(QDir().mkdir(log.fileName()));
+  const auto cdsRecusado = Busca("555", QDate(2024, 6, 1));
+  ASSERT_EQ(cdsRecusado->RecordCount(), 1);
+  EXPECT_EQ(cdsRecusado->FieldByName("NUMERO_NOTA_FISCAL")->AsInteger(), 250);
+  ASSERT_TRUE(QDir().rmdir(log.fileName()));
 
   // A transfer that carries both ICMS-ST values of the last purchase answers by itself.
   Banco().Executa({"update FAT_MOVIMENTO_ITEM set BASE_ICMS_RET_ULT_COMPRA = 40, VAL_ICMS_RET_ULT_COMPRA = 8 "
