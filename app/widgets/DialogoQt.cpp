@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTextBoundaryFinder>
 #include <QTreeView>
@@ -129,8 +130,8 @@ public:
 };
 
 // A dialog of the service inside its screen once shown, however long its text (pTexto): the text
-// scrolls where it would take the dialog past the screen's height, the dialog then placed again as
-// at its show.
+// scrolls where it would take the dialog's frame past the screen's height, the dialog then placed
+// again as at its show; a frame the window manager puts around it later is fitted too.
 template <class TDialogo>
 class TNaTela : public TDialogo
 {
@@ -144,7 +145,8 @@ protected:
     const bool bTratado = TDialogo::event(pEvento);
     // A message box lays itself out again (at a layout's request) with its text unwrapped when it
     // is narrower than half the screen, as the scrolled text's area may be.
-    if (pEvento->type() == QEvent::LayoutRequest && bPvRolado && !pTexto->wordWrap())
+    if (pEvento->type() == QEvent::LayoutRequest && pTexto && !pTexto->wordWrap() &&
+        qobject_cast<QScrollArea*>(pTexto->parentWidget()->parentWidget()))
       pTexto->setWordWrap(true);
     return bTratado;
   }
@@ -152,15 +154,10 @@ protected:
   void showEvent(QShowEvent* pEvento) override
   {
     TDialogo::showEvent(pEvento);
-    if (!bPvRolado && pTexto && RolaTextoNaTela(pTexto)) {
-      bPvRolado = true;
+    if (pTexto && RolaTextoNaTela(pTexto))
       this->adjustPosition(this->parentWidget());
-    }
     CabeNaTela(this);
   }
-
-private:
-  bool bPvRolado = false;
 };
 
 QMessageBox::Icon IconeTipo(TMsgDlgType Tipo)

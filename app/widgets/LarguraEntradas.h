@@ -73,10 +73,11 @@ private:
 // its screen as above. Called once the entries are in.
 void MostraEntradasInteiras(QListWidget* pLista);
 
-// A label of its window's text (a message, a prompt) that takes the window on screen past the
-// height of its screen's available area scrolls, at the width it has, in an area of the height the
-// screen leaves it, the window as much shorter: every line of it within the user's reach. True when
-// it was put there (the window's layout holding it).
+// A label of its window's text (a message, a prompt) that takes the window's frame on screen past
+// the height of its screen's available area scrolls, at the width it has, in an area of the height
+// the screen leaves it, the window as much shorter: every line of it within the user's reach; fitted
+// again when the window shows with another frame (a window manager's title, put around the window
+// once it is shown). True when its area was made shorter (the window's layout holding it).
 bool RolaTextoNaTela(QLabel* pRotulo);
 
 // The window inside the available area of its screen: no larger than the area (its controls
