@@ -20,7 +20,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
-#include <QTextBoundaryFinder>
 #include <QTreeView>
 
 #include <limits>
@@ -78,38 +77,6 @@ void PreparaDialogoArquivos(QFileDialog& Dialogo)
       pDivisor->setSizes(lTamanhos);
     }
   }
-}
-
-// A place where a line may break that shows nothing (a zero-width space).
-constexpr QChar cQuebra(0x200B);
-
-// The text as a message box or an input box's prompt shows it whole. Qt wraps a label's text only
-// where the line-breaking rules allow, and a run without such a place wider than a line of the box
-// (a long file name) is cut at its edge, or widens the box past its screen: such a run gets a place
-// between each two of its characters. A run is too wide past a quarter of the screen, less than any
-// line of the box (a message box takes half the screen, up to 500 px, once its text wraps; an input
-// box's prompt wraps at some 80 characters).
-QString TextoQuebravel(const QString& sTexto, const QFontMetrics& fm, int iLargura)
-{
-  QString sQuebravel;
-  QTextBoundaryFinder Linha(QTextBoundaryFinder::Line, sTexto);
-  qsizetype iInicio = 0;
-  for (qsizetype iFim = Linha.toNextBoundary(); iFim > 0; iInicio = iFim, iFim = Linha.toNextBoundary()) {
-    const QString sTrecho = sTexto.mid(iInicio, iFim - iInicio);
-    if (fm.horizontalAdvance(sTrecho) <= iLargura) {
-      sQuebravel += sTrecho;
-      continue;
-    }
-    QTextBoundaryFinder Letra(QTextBoundaryFinder::Grapheme, sTrecho);
-    qsizetype iLetra = 0;
-    for (qsizetype iProxima = Letra.toNextBoundary(); iProxima > 0;
-         iLetra = iProxima, iProxima = Letra.toNextBoundary()) {
-      if (iLetra > 0)
-        sQuebravel += cQuebra;
-      sQuebravel += sTrecho.mid(iLetra, iProxima - iLetra);
-    }
-  }
-  return sQuebravel;
 }
 
 // While it lives, what the user copies of a message whose text TextoQuebravel changed (a selection,
@@ -198,11 +165,10 @@ int TServicoDialogoQt::Mensagem(const TPedidoDialogo& Pedido)
   TNaTela<QMessageBox> box(QApplication::activeWindow());
   box.pTexto = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
   box.setIcon(IconeTipo(Pedido.Tipo));
-  box.setWindowTitle(!Pedido.sTitulo.isEmpty() ? Pedido.sTitulo
+  box.setWindowTitle(!Pedido.sTitulo.isEmpty()  ? Pedido.sTitulo
                      : !sTituloPadrao.isEmpty() ? sTituloPadrao
                                                 : QApplication::applicationDisplayName());
-  const QString sTexto =
-      TextoQuebravel(Pedido.sMensagem, box.fontMetrics(), box.screen()->availableGeometry().width() / 4);
+  const QString sTexto = TextoQuebravel(Pedido.sMensagem, box.fontMetrics(), &box);
   // As written, even where it looks like markup (a server's error page).
   box.setTextFormat(Qt::PlainText);
   box.setText(sTexto);
@@ -247,7 +213,7 @@ bool TServicoDialogoQt::InputBox(const QString& sTitulo, const QString& sPrompt,
   dlg.setWindowTitle(sTitulo);
   // The prompt whole, wrapped where its lines end as a message's text is, so that the box keeps to
   // its screen.
-  dlg.setLabelText(TextoQuebravel(sPrompt, dlg.fontMetrics(), dlg.screen()->availableGeometry().width() / 4));
+  dlg.setLabelText(TextoQuebravel(sPrompt, dlg.fontMetrics(), &dlg));
   dlg.pTexto = dlg.findChild<QLabel*>();
   if (dlg.pTexto) {
     dlg.pTexto->setTextFormat(Qt::PlainText);

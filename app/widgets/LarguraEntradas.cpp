@@ -4,11 +4,13 @@
 #include <QLayout>
 #include <QListWidget>
 #include <QPainter>
-#include <QScrollArea>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
+#include <QTextBoundaryFinder>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QWindow>
 
@@ -208,6 +210,30 @@ bool RolaTextoNaTela(QLabel* pRotulo)
   return true;
 }
 
+QString TextoQuebravel(const QString& sTexto, const QFontMetrics& fm, const QWidget* pNaTela)
+{
+  const int iLargura = pNaTela->screen()->availableGeometry().width() / 4;
+  QString sQuebravel;
+  QTextBoundaryFinder Linha(QTextBoundaryFinder::Line, sTexto);
+  qsizetype iInicio = 0;
+  for (qsizetype iFim = Linha.toNextBoundary(); iFim > 0; iInicio = iFim, iFim = Linha.toNextBoundary()) {
+    const QString sTrecho = sTexto.mid(iInicio, iFim - iInicio);
+    if (fm.horizontalAdvance(sTrecho) <= iLargura) {
+      sQuebravel += sTrecho;
+      continue;
+    }
+    QTextBoundaryFinder Letra(QTextBoundaryFinder::Grapheme, sTrecho);
+    qsizetype iLetra = 0;
+    for (qsizetype iProxima = Letra.toNextBoundary(); iProxima > 0;
+         iLetra = iProxima, iProxima = Letra.toNextBoundary()) {
+      if (iLetra > 0)
+        sQuebravel += cQuebra;
+      sQuebravel += sTrecho.mid(iLetra, iProxima - iLetra);
+    }
+  }
+  return sQuebravel;
+}
+
 void CabeEm(QWidget* pJanela, const QRect& area, const QSize& minimo)
 {
   QRect r = pJanela->geometry();
@@ -332,7 +358,9 @@ bool TRotuloEntrada::event(QEvent* pEvento)
 {
   if (pEvento->type() == QEvent::ToolTip && TextoMostrado() != text()) {
     const QString sDica = toolTip().isEmpty() ? text() : text() + u'\n' + toolTip();
-    QToolTip::showText(static_cast<QHelpEvent*>(pEvento)->globalPos(), sDica, this);
+    // A tip wraps its text only when it reads it as markup: the text as a paragraph of it, escaped.
+    QToolTip::showText(static_cast<QHelpEvent*>(pEvento)->globalPos(),
+                       Qt::convertFromPlainText(TextoQuebravel(sDica, QFontMetrics(QToolTip::font()), this)), this);
     return true;
   }
   return QLabel::event(pEvento);

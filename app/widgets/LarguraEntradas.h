@@ -44,7 +44,8 @@ private:
 
 // A label of one line (a status bar's panel, what a wait waits for) that shows what of its text its
 // width holds, elided (at its end unless told otherwise), and may be made narrower than its text:
-// while elided, its tip is its whole text followed by its own tip. text() is the whole text.
+// while elided, its tip is its whole text followed by its own tip, as written (never read as
+// markup) and wrapped where its lines reach the tip's width. text() is the whole text.
 class TRotuloEntrada : public QLabel
 {
   Q_OBJECT
@@ -68,6 +69,18 @@ private:
 
   Qt::TextElideMode ePvElisao = Qt::ElideRight;
 };
+
+// A place where a line may break that shows nothing (a zero-width space).
+inline constexpr QChar cQuebra(0x200B);
+
+// The text as a label shows it whole (a message box's, an input box's prompt, a tip). Qt wraps a
+// label's text only where the line-breaking rules allow, and a run without such a place wider than a
+// line of the label (a long file name) is cut at its edge, or widens its window past the screen:
+// such a run gets a place (cQuebra) between each two of its characters. A run is too wide past a
+// quarter of the available area of pNaTela's screen, less than any line of such a label (a message
+// box takes half the screen, up to 500 px, once its text wraps; an input box's prompt and a tip wrap
+// at some 80 characters). fm: the label's font.
+QString TextoQuebravel(const QString& sTexto, const QFontMetrics& fm, const QWidget* pNaTela);
 
 // A list of entries (with their check boxes): its least width becomes its widest entry's, within
 // its screen as above. Called once the entries are in.

@@ -34,8 +34,7 @@ protected:
         lPvSemMoldura.append(pNativa);
         DefineMoldura(pNativa, false);
       }
-    } else if (pEvento->type() == QEvent::Expose && lPvSemMoldura.contains(pObjeto) &&
-               !lPvExpostas.contains(pObjeto)) {
+    } else if (pEvento->type() == QEvent::Expose && lPvSemMoldura.contains(pObjeto) && !lPvExpostas.contains(pObjeto)) {
       // The manager frames it once it is on screen, a moment later.
       QPointer<QWindow> pNativa = static_cast<QWindow*>(pObjeto);
       lPvExpostas.append(pNativa.data());

@@ -75,10 +75,10 @@ QString Corrida(qsizetype iTamanho)
   };
   if (!pRolagem)
     return Visivel().size() == pRotulo->size() ? ::testing::AssertionSuccess()
-                                                : ::testing::AssertionFailure() << "the label is not wholly in view";
+                                               : ::testing::AssertionFailure() << "the label is not wholly in view";
   if (Visivel().width() != pRotulo->width() || !AoAlcance(pRolagem->verticalScrollBar()))
-    return ::testing::AssertionFailure() << "the scrolled label: " << Visivel().width() << " of its " << pRotulo->width()
-                                         << " px wide in view, its scroll bar in reach: "
+    return ::testing::AssertionFailure() << "the scrolled label: " << Visivel().width() << " of its "
+                                         << pRotulo->width() << " px wide in view, its scroll bar in reach: "
                                          << bool(AoAlcance(pRolagem->verticalScrollBar()));
   QScrollBar* pBarra = pRolagem->verticalScrollBar();
   pBarra->setValue(pBarra->minimum());

@@ -136,7 +136,7 @@ TEST_F(Ambiente, RevendaLongaCabeNaTela)
   const struct
   {
     QString sNome;
-    bool bInteira; // the name fits on the screen
+    bool bInteira;  // the name fits on the screen
     bool bCorrente; // the current dealership when the dialog opens
   } Casos[] = {
       {sReal + QString(100 - sReal.size(), u'.'), true, false},
@@ -366,13 +366,15 @@ TEST_F(Ambiente, PainelDaRevendaMostraOQueCabe)
     EXPECT_LE(pPainel->fontMetrics().horizontalAdvance(lPintados[0]), pPainel->contentsRect().width());
     QHelpEvent pedido(QEvent::ToolTip, pPainel->rect().center(), pPainel->mapToGlobal(pPainel->rect().center()));
     QApplication::sendEvent(pPainel, &pedido);
+    QString sDicaLida;
+    EXPECT_TRUE(DicaMostrada(sDicaLida));
     if (c.bInteiro) {
       EXPECT_EQ(lPintados[0], c.sPainel);
-      EXPECT_EQ(QToolTip::text(), sDica);
+      EXPECT_EQ(sDicaLida, sDica);
     } else {
       EXPECT_TRUE(lPintados[0].endsWith(QChar(0x2026))) << lPintados[0].toStdString();
       EXPECT_TRUE(c.sPainel.startsWith(lPintados[0].chopped(1)));
-      EXPECT_EQ(QToolTip::text(), c.sPainel + u'\n' + sDica);
+      EXPECT_EQ(sDicaLida, c.sPainel + u'\n' + sDica);
     }
     QToolTip::hideText();
   }
@@ -520,7 +522,9 @@ TEST_F(Ambiente, ConfirmadoSemMudancaMantemAJanelaDeTrabalho)
     auto* dlg = qobject_cast<TfrmMntAmbiente*>(w);
     w->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(w, iEsperaTeste));
-    const auto foco = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+    const auto foco = [] {
+      return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+    };
     const auto tecla = [w](Qt::Key Tecla) {
       QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, Tecla, Qt::AltModifier);
     };
@@ -607,7 +611,8 @@ TEST_F(Ambiente, DataRecusadaEAvisadaENaoFechaODialogo)
       if (c.bSai)
         QTest::keyClick(edt, Qt::Key_Tab);
       QTest::keyClick(QApplication::focusWidget(), c.eTecla, c.eModificadores);
-      EXPECT_TRUE(QTest::qWaitFor([this, dlg] { return !Dialogos.Mensagens.isEmpty() || !dlg->isVisible(); }, iEsperaTeste));
+      EXPECT_TRUE(
+          QTest::qWaitFor([this, dlg] { return !Dialogos.Mensagens.isEmpty() || !dlg->isVisible(); }, iEsperaTeste));
       bFicou = dlg->isVisible();
       bFocoNaData = QApplication::focusWidget() == edt;
       sTexto = edt->displayText();
