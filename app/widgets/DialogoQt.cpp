@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFontMetrics>
 #include <QHash>
@@ -264,6 +265,14 @@ bool TServicoDialogoQt::EscolheArquivo(const TPedidoArquivo& Pedido, QString& sA
   while (sExtensao.startsWith(u'*') || sExtensao.startsWith(u'.'))
     sExtensao.remove(0, 1);
   dlg.setDefaultSuffix(sExtensao);
+  // Qt's dialog adds the extension to any name typed without one: a file to open takes it only when
+  // the name as typed is no file. Set as the user types, before the dialog reads the name (its
+  // Abrir button's state, its completion, its acceptance).
+  auto* pNome = dlg.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  if (Pedido.Modo == TPedidoArquivo::Abrir && pNome)
+    QObject::connect(pNome, &QLineEdit::textEdited, &dlg, [&dlg, sExtensao](const QString& sNome) {
+      dlg.setDefaultSuffix(QFileInfo(dlg.directory().filePath(sNome)).isFile() ? QString() : sExtensao);
+    });
   dlg.setOption(QFileDialog::DontConfirmOverwrite, !Pedido.bConfirmaSobrescrever);
   if (!Pedido.sArquivo.isEmpty())
     dlg.selectFile(Pedido.sArquivo);
