@@ -162,8 +162,15 @@ void TfrmNovaMensagem::MostraLimites()
       s += QStringLiteral(" %1 caracteres não entraram.").arg(Numero(iPvDeFora));
     lAvisos << s;
   }
-  lblLimite->setText(lAvisos.join(u'\n'));
+  const QString sAvisos = lAvisos.join(u'\n');
+  if (sAvisos == lblLimite->text() && lblLimite->isVisibleTo(this) == !lAvisos.isEmpty())
+    return;
+  lblLimite->setText(sAvisos);
   lblLimite->setVisible(!lAvisos.isEmpty());
+  // The notice takes its room from the memo at once, and the line the cursor is on stays in view.
+  if (layout())
+    layout()->activate();
+  mmoMensagem->ensureCursorVisible();
 }
 
 void TfrmNovaMensagem::showEvent(QShowEvent* pEvento)

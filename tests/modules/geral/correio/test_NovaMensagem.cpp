@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -276,6 +277,44 @@ TEST_F(NovaMensagem, ColadoAlemDoLimiteEntraAteOLimite)
   QTest::keyClick(mmo, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(mmo->toPlainText(), sTexto);
   EXPECT_EQ(AvisoDoLimite(frm), QString());
+}
+
+// The notice under the text takes its room from the memo, as it shows when the text reaches its
+// limit and as it grows a line when a key past the limit is refused (the window as wide as the
+// notice's first sentence): the line the cursor is on, the last one in view, stays wholly in view.
+// Typed a key at a time, each handled before the next comes.
+TEST_F(NovaMensagem, AvisoDoLimiteNaoEscondeOCursor)
+{
+  const QString sTexto = Linhas(181, u"Fim."_qs); // 1,995 characters, 182 lines of 11
+  TfrmNovaMensagem frm(Apl(), *dm);
+  QPlainTextEdit* mmo = MemoNaTela(frm, sTexto);
+  ProcessaPostados();
+  const QFontMetrics fm(frm.lblLimite->font());
+  const QString sChegou = u"A mensagem chegou aos 2.000 caracteres que pode ter."_qs;
+  const int iLargura = fm.horizontalAdvance(sChegou) + fm.averageCharWidth() * 4;
+  ASSERT_LT(iLargura, fm.horizontalAdvance(sChegou + u" 1 caractere não entrou."_qs));
+  frm.resize(frm.width() + iLargura - mmo->width(), frm.height());
+  ProcessaPostados();
+  ASSERT_EQ(mmo->width(), iLargura);
+  // The text from its top, the cursor at the start of the last line wholly in view.
+  ASSERT_EQ(mmo->verticalScrollBar()->value(), 0);
+  QTextCursor Ultima = mmo->cursorForPosition(QPoint(1, mmo->viewport()->height() - 1));
+  if (!mmo->viewport()->rect().contains(mmo->cursorRect(Ultima)))
+    Ultima.movePosition(QTextCursor::PreviousBlock);
+  const int iLinha = Ultima.blockNumber();
+  ASSERT_GT(iLinha, 1);
+  CursorEm(mmo, 11 * iLinha);
+  ASSERT_EQ(mmo->verticalScrollBar()->value(), 0);
+  for (const QChar c : u"ABCDEF"_qs) {
+    QTest::keyClick(mmo, c.toLatin1());
+    ProcessaPostados();
+    const QRect cursor = mmo->cursorRect();
+    EXPECT_TRUE(mmo->viewport()->rect().contains(cursor))
+        << "after " << char(c.toLatin1()) << ": the cursor at " << cursor.y() << ", " << cursor.height()
+        << " px tall, in a memo of " << mmo->viewport()->height() << " px";
+  }
+  EXPECT_EQ(AvisoDoLimite(frm), sChegou + u" 1 caractere não entrou."_qs);
+  EXPECT_EQ(mmo->textCursor().position(), 11 * iLinha + 5);
 }
 
 // What the user sees as one character counts one, however many UTF-16 units and code points it
