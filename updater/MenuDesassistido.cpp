@@ -164,8 +164,9 @@ void TServicoDialogoDesassistido::Registra(const QString& sTexto)
     // keeps locked would be waited for again at each).
     sPvArquivoLog.clear();
     DeixaArquivoDoFim();
-    const QString sAviso = QStringLiteral("Aviso: %1. As próximas mensagens não serão gravadas nele.")
-                               .arg(QString::fromUtf8(e.what()));
+    // The refusal is a sentence of its own, its full stop included.
+    const QString sAviso =
+        QStringLiteral("Aviso: %1 As próximas mensagens não serão gravadas nele.").arg(QString::fromUtf8(e.what()));
     std::fprintf(stderr, "%s\n", sAviso.toLocal8Bit().constData());
     std::fflush(stderr);
   }

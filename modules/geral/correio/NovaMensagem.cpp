@@ -351,7 +351,7 @@ void TfrmNovaMensagem::btnAbrirClick()
                     .arg(Numero(iCaracteres), Numero(iMaxMensagem));
   }
   if (!sMotivo.isEmpty()) {
-    MensagemDlg(QStringLiteral("Não foi possível abrir o arquivo [%1]: %2").arg(sArquivo, sMotivo), mtError, mbOK);
+    MensagemDlg(QStringLiteral("Não foi possível abrir o arquivo [%1]: %2.").arg(sArquivo, sMotivo), mtError, mbOK);
     return;
   }
   // The file's text takes the place of the one typed as one step that Ctrl+Z undoes.

@@ -409,7 +409,7 @@ TEST_F(NovaMensagem, AbrirESalvarNoLimiteDaMensagem)
     dialogos.RespondeArquivo(sArquivo);
     frm.btnAbrirClick();
     EXPECT_EQ(Mensagens(), QStringList{u"Não foi possível abrir o arquivo [%1]: o texto tem %2 caracteres, mais que "
-                                       "os 2.000 que uma mensagem pode ter"_qs.arg(sArquivo, sContagem)});
+                                       "os 2.000 que uma mensagem pode ter."_qs.arg(sArquivo, sContagem)});
     EXPECT_EQ(frm.mmoMensagem->toPlainText(), sDigitado);
   }
   dialogos.Mensagens.clear();
@@ -503,7 +503,8 @@ TEST_F(NovaMensagem, AbrirRecusaOQueNaoEhUmaMensagem)
       ADD_FAILURE() << "Abrir did not end by itself within the cap";
       continue;
     }
-    EXPECT_EQ(l->value(0), "Não foi possível abrir o arquivo [" + sArquivo + "]: " + QString::fromUtf8(c.sMotivo));
+    EXPECT_EQ(l->value(0),
+              "Não foi possível abrir o arquivo [" + sArquivo + "]: " + QString::fromUtf8(c.sMotivo) + '.');
     EXPECT_EQ(l->value(1), "erro");
     EXPECT_EQ(l->value(2), sTexto);
   }
@@ -528,7 +529,7 @@ TEST_F(NovaMensagem, SalvarSobreMensagemAnteriorComDiscoCheio)
 
   frm.mmoMensagem->setPlainText(QString(1000, u'x'));
   const QString sEsperada =
-      QString("Não foi possível gravar o arquivo [%1]: %2").arg(sArquivo, MotivoLimiteDeArquivo());
+      QString("Não foi possível gravar o arquivo [%1]: %2.").arg(sArquivo, MotivoLimiteDeArquivo());
   const int iResultado = EmFilhoComLimite(16, [&] {
     dialogos.Mensagens.clear();
     dialogos.RespondeArquivo(sArquivo);
