@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -126,6 +127,39 @@ protected:
       this->adjustPosition(this->parentWidget());
     CabeNaTela(this);
   }
+};
+
+// Qt's file dialog, which asks before it replaces a file in the service's own message box (Qt's own
+// box reads the name as markup and, for a long name, is wider than the screen).
+class TDialogoArquivos : public QFileDialog
+{
+public:
+  TDialogoArquivos(TServicoDialogoQt& Servico, const QString& sTitulo)
+      : QFileDialog(QApplication::activeWindow(), sTitulo), ServicoPv(Servico)
+  {
+    setOption(QFileDialog::DontConfirmOverwrite);
+  }
+
+  bool bConfirmaSobrescrever = false;
+
+  void accept() override
+  {
+    const QStringList lArquivos = selectedFiles();
+    if (bConfirmaSobrescrever && acceptMode() == QFileDialog::AcceptSave && lArquivos.size() == 1 &&
+        QFileInfo(lArquivos.constFirst()).isFile()) {
+      TPedidoDialogo Pedido = PedidoMensagemDlg(QStringLiteral("O arquivo [%1] já existe. Deseja substituí-lo?")
+                                                    .arg(QDir::toNativeSeparators(lArquivos.constFirst())),
+                                                mtConfirmation, mbYes | mbNo);
+      Pedido.sTitulo = windowTitle();
+      Pedido.BotaoPadrao = mbNo;
+      if (ServicoPv.Mensagem(Pedido) != mrYes)
+        return;
+    }
+    QFileDialog::accept();
+  }
+
+private:
+  TServicoDialogoQt& ServicoPv;
 };
 
 QMessageBox::Icon IconeTipo(TMsgDlgType Tipo)
@@ -255,7 +289,7 @@ bool TServicoDialogoQt::EscolheDiretorio(const QString& sTitulo, QString& sPasta
 
 bool TServicoDialogoQt::EscolheArquivo(const TPedidoArquivo& Pedido, QString& sArquivo)
 {
-  QFileDialog dlg(QApplication::activeWindow(), Pedido.sTitulo);
+  TDialogoArquivos dlg(*this, Pedido.sTitulo);
   PreparaDialogoArquivos(dlg);
   dlg.setAcceptMode(Pedido.Modo == TPedidoArquivo::Salvar ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dlg.setFileMode(Pedido.Modo == TPedidoArquivo::Salvar ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -273,7 +307,7 @@ bool TServicoDialogoQt::EscolheArquivo(const TPedidoArquivo& Pedido, QString& sA
     QObject::connect(pNome, &QLineEdit::textEdited, &dlg, [&dlg, sExtensao](const QString& sNome) {
       dlg.setDefaultSuffix(QFileInfo(dlg.directory().filePath(sNome)).isFile() ? QString() : sExtensao);
     });
-  dlg.setOption(QFileDialog::DontConfirmOverwrite, !Pedido.bConfirmaSobrescrever);
+  dlg.bConfirmaSobrescrever = Pedido.bConfirmaSobrescrever;
   if (!Pedido.sArquivo.isEmpty())
     dlg.selectFile(Pedido.sArquivo);
   if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())

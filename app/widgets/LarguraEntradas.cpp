@@ -226,7 +226,8 @@ QString TextoQuebravel(const QString& sTexto, const QFontMetrics& fm, const QWid
     qsizetype iLetra = 0;
     for (qsizetype iProxima = Letra.toNextBoundary(); iProxima > 0;
          iLetra = iProxima, iProxima = Letra.toNextBoundary()) {
-      if (iLetra > 0)
+      // A blank is a place to break of its own: none before it, so that no line begins with it.
+      if (iLetra > 0 && !sTrecho.at(iLetra).isSpace())
         sQuebravel += cQuebra;
       sQuebravel += sTrecho.mid(iLetra, iProxima - iLetra);
     }

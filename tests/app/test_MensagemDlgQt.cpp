@@ -2,10 +2,12 @@
 
 #include "app/widgets/DialogoQt.h"
 #include "app/widgets/LocalServidor.h"
+#include "tests/app/CaixaDeMensagemTeste.h"
 #include "tests/support/ComandoJanela.h"
 #include "tests/support/Espera.h"
 #include "tests/support/ImpressaoQt.h"
 #include "tests/support/RespostaModal.h"
+#include "tests/support/TextoPintado.h"
 
 #include <gtest/gtest.h>
 
@@ -245,9 +247,52 @@ TEST(ServicoDialogoQt, AbrirNomeDigitadoSemExtensao)
     QString sArquivo;
     EXPECT_TRUE(Servico.EscolheArquivo(Pedido, sArquivo));
     EXPECT_TRUE(bAbrirHabilitado);
-    EXPECT_EQ(lEscolhidos.join(u'|'), dir.filePath(c.sAberto));
+    EXPECT_EQ(lEscolhidos.join(u'|').toStdString(), dir.filePath(c.sAberto).toStdString());
     EXPECT_EQ(sArquivo, dir.filePath(c.sAberto));
   }
+}
+
+// Salvar over a file that exists, its name looking like markup: the service's own box asks, the
+// name as written and the box within the screen; its No leaves the file dialog open, its Yes saves
+// there.
+TEST(ServicoDialogoQt, SalvarSobreArquivoExistentePergunta)
+{
+  QTemporaryDir dir;
+  const QString sArquivo = dir.filePath("<b>notas.txt");
+  QFile Existente(sArquivo);
+  ASSERT_TRUE(Existente.open(QIODevice::WriteOnly));
+  Existente.close();
+  TServicoDialogoQt Servico;
+  TPedidoArquivo Pedido;
+  Pedido.Modo = TPedidoArquivo::Salvar;
+  Pedido.sTitulo = "Salvar";
+  Pedido.sExtensaoPadrao = "txt";
+  Pedido.sArquivo = sArquivo;
+  QStringList lPerguntas;
+  bool bAbertoDepoisDoNao = false;
+  NoDialogo<QFileDialog>([&](QFileDialog* pDialogo) {
+    QPushButton* pSalvar = pDialogo->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Save);
+    ASSERT_NE(pSalvar, nullptr);
+    for (const QMessageBox::StandardButton Resposta : {QMessageBox::No, QMessageBox::Yes}) {
+      RespondeModal([&](QWidget* w) {
+        auto* pBox = qobject_cast<QMessageBox*>(w);
+        ASSERT_NE(pBox, nullptr);
+        QLabel* pRotulo = RotuloDaCaixaNaTela(w);
+        ASSERT_NE(pRotulo, nullptr);
+        lPerguntas << TextoLido(pRotulo);
+        ComandoPorClique(pBox->button(Resposta));
+      });
+      ComandoPorClique(pSalvar);
+      if (Resposta == QMessageBox::No)
+        bAbertoDepoisDoNao = pDialogo->isVisible();
+    }
+  });
+  QString sEscolhido;
+  EXPECT_TRUE(Servico.EscolheArquivo(Pedido, sEscolhido));
+  EXPECT_EQ(sEscolhido, sArquivo);
+  EXPECT_TRUE(bAbertoDepoisDoNao);
+  const QString sPergunta = "O arquivo [" + sArquivo + "] já existe. Deseja substituí-lo?";
+  EXPECT_EQ(lPerguntas.join(u'|').toStdString(), QStringList({sPergunta, sPergunta}).join(u'|').toStdString());
 }
 
 // Qt's own file dialog, never the platform's, and in Portuguese also where Qt's translation

@@ -32,21 +32,26 @@ inline QStringList TextosPintados(QWidget* pControle)
   return estilo.lTextos;
 }
 
-// The tip shown now, its text in sLida as its user reads it: laid out as its label lays it out (read
-// as markup where the label takes it for markup), without the places to break that show nothing
-// (U+200B). Null when no tip shows.
+// The text of a label as its user reads it: laid out as the label lays it out (read as markup where
+// the label takes it for markup), without the places to break that show nothing (U+200B).
+inline QString TextoLido(const QLabel* pRotulo)
+{
+  QTextDocument Documento;
+  if (pRotulo->textFormat() == Qt::RichText ||
+      (pRotulo->textFormat() == Qt::AutoText && Qt::mightBeRichText(pRotulo->text())))
+    Documento.setHtml(pRotulo->text());
+  else
+    Documento.setPlainText(pRotulo->text());
+  return Documento.toPlainText().remove(QChar(0x200B));
+}
+
+// The tip shown now, its text in sLida as its user reads it (TextoLido). Null when no tip shows.
 inline QLabel* DicaMostrada(QString& sLida)
 {
   for (QWidget* pJanela : QApplication::topLevelWidgets())
     if (auto* pDica = qobject_cast<QLabel*>(pJanela);
         pDica && pDica->objectName() == QLatin1String("qtooltip_label") && pDica->isVisible()) {
-      QTextDocument Documento;
-      if (pDica->textFormat() == Qt::RichText ||
-          (pDica->textFormat() == Qt::AutoText && Qt::mightBeRichText(pDica->text())))
-        Documento.setHtml(pDica->text());
-      else
-        Documento.setPlainText(pDica->text());
-      sLida = Documento.toPlainText().remove(QChar(0x200B));
+      sLida = TextoLido(pDica);
       return pDica;
     }
   return nullptr;
