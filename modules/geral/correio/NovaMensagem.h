@@ -11,7 +11,7 @@
 // was left out. What the caller fills in (a reply or a forward quoting a long message) is kept
 // whole, past the limits too: the window says by how much, and Enviar and Salvar refuse it until
 // the user shortens it; Abrir refuses a file of more characters than a message holds, the text
-// typed staying.
+// typed staying, and Salvar a text of more bytes than Abrir reads.
 
 #include "modules/geral/correio/MemoLimitado.h"
 
