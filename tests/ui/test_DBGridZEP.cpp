@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTest>
 
+
 namespace {
 
 struct GradeDados : BancoUI

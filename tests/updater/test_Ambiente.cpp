@@ -136,7 +136,7 @@ TEST_F(Ambiente, RevendaLongaCabeNaTela)
   const struct
   {
     QString sNome;
-    bool bInteira;  // the name fits on the screen
+    bool bInteira; // the name fits on the screen
     bool bCorrente; // the current dealership when the dialog opens
   } Casos[] = {
       {sReal + QString(100 - sReal.size(), u'.'), true, false},
@@ -522,9 +522,7 @@ TEST_F(Ambiente, ConfirmadoSemMudancaMantemAJanelaDeTrabalho)
     auto* dlg = qobject_cast<TfrmMntAmbiente*>(w);
     w->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(w, iEsperaTeste));
-    const auto foco = [] {
-      return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
-    };
+    const auto foco = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
     const auto tecla = [w](Qt::Key Tecla) {
       QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, Tecla, Qt::AltModifier);
     };
@@ -611,8 +609,7 @@ TEST_F(Ambiente, DataRecusadaEAvisadaENaoFechaODialogo)
       if (c.bSai)
         QTest::keyClick(edt, Qt::Key_Tab);
       QTest::keyClick(QApplication::focusWidget(), c.eTecla, c.eModificadores);
-      EXPECT_TRUE(
-          QTest::qWaitFor([this, dlg] { return !Dialogos.Mensagens.isEmpty() || !dlg->isVisible(); }, iEsperaTeste));
+      EXPECT_TRUE(QTest::qWaitFor([this, dlg] { return !Dialogos.Mensagens.isEmpty() || !dlg->isVisible(); }, iEsperaTeste));
       bFicou = dlg->isVisible();
       bFocoNaData = QApplication::focusWidget() == edt;
       sTexto = edt->displayText();

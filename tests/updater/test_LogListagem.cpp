@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+
 namespace {
 
 class LogListagem : public ::testing::Test
@@ -64,8 +65,9 @@ TEST_F(LogListagem, LinhasLongasSeguemAbaixoEArquivoDeDadosRecomecaACadaImpressa
   listagem.AdicionaErro(QString(140, u'x'));
   listagem.AdicionaErro(sVeiculos);
   listagem.AdicionaErro(u"47649/E01 - 3518 OK."_qs);
-  EXPECT_EQ(listagem.Erros(), (QStringList{QString(132, u'x'), QString(8, u'x'), sVeiculos.left(124), u"veículos."_qs,
-                                           u"47649/E01 - 3518 OK."_qs}));
+  EXPECT_EQ(listagem.Erros(),
+            (QStringList{QString(132, u'x'), QString(8, u'x'), sVeiculos.left(124), u"veículos."_qs,
+                         u"47649/E01 - 3518 OK."_qs}));
   int iPreviews = 0;
   listagem.ExibePreview = [&](TfrmImpErros&) { ++iPreviews; };
   listagem.Executa();
@@ -99,8 +101,9 @@ TEST_F(LogListagem, ArquivoDeDadosRecusadoEDito)
   listagem.Executa();
   EXPECT_EQ(iPreviews, 1);
   ASSERT_EQ(dialogos.Mensagens.size(), 1);
-  EXPECT_EQ(dialogos.Mensagens[0].sMensagem, u"Não foi possível gravar o arquivo [%1]: %2."_qs.arg(
-                                                 listagem.VNomeArqErros, u"o arquivo ou a pasta não existe"_qs));
+  EXPECT_EQ(dialogos.Mensagens[0].sMensagem,
+            u"Não foi possível gravar o arquivo [%1]: %2."_qs.arg(listagem.VNomeArqErros,
+                                                                 u"o arquivo ou a pasta não existe"_qs));
   EXPECT_EQ(dialogos.Mensagens[0].Tipo, mtError);
 }
 
@@ -134,9 +137,9 @@ TEST_F(LogListagem, PDFComPaginasParaVer)
   texto.start(QStandardPaths::findExecutable(u"pdftotext"_qs), {u"-layout"_qs, sPDF, u"-"_qs});
   ASSERT_TRUE(texto.waitForFinished(iEsperaTeste));
   const QString sTexto = QString::fromUtf8(texto.readAllStandardOutput());
-  for (const QString& s :
-       {u"EMPRESA DEMONSTRACAO"_qs, u"REVENDA DEMONSTRACAO LTDA"_qs, u"LOG DE EXECUÇÃO"_qs,
-        u"ATUALIZAÇÃO DAS NOTAS DE ENTRADA"_qs, u"Página: 2"_qs, u"JOSÉ DA SILVA"_qs, u"Chave NFe"_qs, u"47670/E01"_qs})
+  for (const QString& s : {u"EMPRESA DEMONSTRACAO"_qs, u"REVENDA DEMONSTRACAO LTDA"_qs, u"LOG DE EXECUÇÃO"_qs,
+                           u"ATUALIZAÇÃO DAS NOTAS DE ENTRADA"_qs, u"Página: 2"_qs, u"JOSÉ DA SILVA"_qs,
+                           u"Chave NFe"_qs, u"47670/E01"_qs})
     EXPECT_TRUE(sTexto.contains(s)) << s.toStdString();
   EXPECT_TRUE(sTexto.contains(u"cortado"_qs));
   // No DN number in this system: no empty "Número DN:" line.

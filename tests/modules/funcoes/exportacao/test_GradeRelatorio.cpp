@@ -33,6 +33,7 @@
 
 #include <random>
 
+
 namespace {
 
 class GradeRelatorio : public FuncoesGeraisTeste
@@ -252,8 +253,7 @@ TEST_F(GradeRelatorio, ArquivoCompactadoRecusadoDitoEmPortugues)
   const qint64 iArquivo = baAnterior.size();
   const qint64 iMaiorParte =
       Programa(u"/usr/bin/python3"_qs,
-               {u"-c"_qs,
-                u"import sys,zipfile\nprint(max(i.file_size for i in zipfile.ZipFile(sys.argv[1]).infolist()))"_qs,
+               {u"-c"_qs, u"import sys,zipfile\nprint(max(i.file_size for i in zipfile.ZipFile(sys.argv[1]).infolist()))"_qs,
                 sArquivo})
           .trimmed()
           .toLongLong();
