@@ -70,7 +70,7 @@ struct TPedidoArquivo
   TModo Modo = Abrir;
   QString sTitulo;
   QString sFiltro;         // "Log|*.log" pairs of description and pattern, as the forms write them
-  QString sExtensaoPadrao; // added when the typed name has none
+  QString sExtensaoPadrao; // added when the typed name has none (to open: and is no file as typed)
   QString sArquivo;        // proposed name (folder and/or file)
   bool bConfirmaSobrescrever = true;
 };

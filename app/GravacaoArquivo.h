@@ -92,7 +92,7 @@ private:
   int* pPvContador; // the counter of the thread it was made on
 };
 
-// What the user is told of a file not written: "Não foi possível gravar o arquivo [name]: reason".
+// What the user is told of a file not written: "Não foi possível gravar o arquivo [name]: reason.".
 QString MensagemGravacao(const QString& sArquivo, const QString& sMotivo);
 
 // The reason the user reads for a system error code (errno): the program's own Portuguese words,

@@ -319,7 +319,8 @@ int TravaArquivo(int fd, TTrava Trava, const QString& sArquivo, QString& sMotivo
   case TFimEspera::Cancelada:
   case TFimEspera::Interrompida: break;
   }
-  sMotivo = TextoEsperaInterrompida(QStringLiteral("pela liberação do arquivo [%1]").arg(sArquivo));
+  // The message it ends names the file.
+  sMotivo = TextoEsperaInterrompida(QStringLiteral("pela liberação do arquivo"));
   return EWOULDBLOCK;
 }
 
@@ -346,5 +347,5 @@ bool EscreveTudo(QIODevice& Destino, const QByteArray& ba)
 
 QString MensagemGravacao(const QString& sArquivo, const QString& sMotivo)
 {
-  return QStringLiteral("Não foi possível gravar o arquivo [%1]: %2").arg(sArquivo, sMotivo);
+  return QStringLiteral("Não foi possível gravar o arquivo [%1]: %2.").arg(sArquivo, sMotivo);
 }

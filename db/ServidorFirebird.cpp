@@ -142,14 +142,15 @@ void AlcancaServidorFirebird(const TServidorFirebird& Servidor, int iTempoLimite
   const TFimTransferencia Fim =
       Alcanca(Servidor.sServidor, Servidor.iPorta, Limites, Resposta, TBuscaDoNome::PelosBytes);
   if (Fim == TFimTransferencia::Cancelada || Fim == TFimTransferencia::Interrompida)
-    AberturaCortada();
+    AberturaCortada(Resposta.sFalha);
   if (Fim != TFimTransferencia::Terminou)
     throw EDatabaseError(QStringLiteral("O servidor do banco de dados %1 não foi alcançado: %2.")
                              .arg(EnderecoServidorFirebird(Servidor), MotivoDoFim(Fim, Resposta, Limites)));
 }
 
-void AberturaCortada()
+void AberturaCortada() { AberturaCortada(TextoEsperaInterrompida()); }
+
+void AberturaCortada(const QString& sMotivo)
 {
-  throw EDatabaseError(
-      QStringLiteral("A conexão com o banco de dados não foi aberta: %1.").arg(TextoEsperaInterrompida()));
+  throw EDatabaseError(QStringLiteral("A conexão com o banco de dados não foi aberta: %1.").arg(sMotivo));
 }

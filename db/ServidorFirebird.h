@@ -40,5 +40,7 @@ void AlcancaServidorFirebird(const TServidorFirebird& Servidor, int iTempoLimite
 
 // Raises the EDatabaseError of an opening whose wait was cut short, at any of its steps (the
 // user's Cancelar, the program's end, a wait it was begun in reaching its deadline): the
-// connection was not opened, for that reason (TextoEsperaInterrompida), whatever step it was in.
+// connection was not opened, for that reason (TextoEsperaInterrompida, or sMotivo: the reach's
+// own, which waited for the connection, not for an answer).
 [[noreturn]] void AberturaCortada();
+[[noreturn]] void AberturaCortada(const QString& sMotivo);

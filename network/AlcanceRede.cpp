@@ -2,6 +2,7 @@
 
 #include "network/ConducaoRede.h"
 #include "network/EsperaApartada.h"
+#include "network/Esperas.h"
 
 #include <QUrl>
 
@@ -16,6 +17,9 @@ namespace {
 // The host libcurl is given for the addresses a lookup of this program's found (CURLOPT_RESOLVE):
 // a name of the reserved domain .invalid, which no resolver answers.
 constexpr char sHostResolvido[] = "servidor.invalid";
+
+// Why a reach was cut short: what it waits for is the connection, no answer.
+QString AlcanceInterrompido() { return TextoEsperaInterrompida(QStringLiteral("pela conexão com o servidor")); }
 
 // The connection alone: libcurl ends the transfer as soon as it stands.
 class TAlcance : public TConducaoRede
@@ -33,8 +37,11 @@ public:
   {
     if (!TConducaoRede::Executa())
       return TFimTransferencia::Erro;
-    if (const std::optional<TFimTransferencia> Fim = FimDaConducao())
+    if (const std::optional<TFimTransferencia> Fim = FimDaConducao()) {
+      if (*Fim == TFimTransferencia::Cancelada || *Fim == TFimTransferencia::Interrompida)
+        Resposta.sFalha = AlcanceInterrompido();
       return *Fim;
+    }
     if (ResultadoDoCurl() == CURLE_OK)
       return TFimTransferencia::Terminou;
     Resposta.sFalha = TextoFalhaCurl(ResultadoDoCurl(), DetalheDoCurl(), "TCP");
@@ -117,8 +124,8 @@ TFimTransferencia Alcanca(const QString& sServidor, int iPorta, const TLimitesTr
     switch (BuscaPelosBytes(baNome, std::min(Prazo, PrazoConexao), Enderecos)) {
     case TFimEspera::Terminou: break;
     case TFimEspera::Prazo: return PrazoConexao < Prazo ? TFimTransferencia::SemConexao : TFimTransferencia::Prazo;
-    case TFimEspera::Interrompida: Resposta.sFalha = TextoEsperaInterrompida(); return TFimTransferencia::Interrompida;
-    case TFimEspera::Cancelada: Resposta.sFalha = TextoEsperaInterrompida(); return TFimTransferencia::Cancelada;
+    case TFimEspera::Interrompida: Resposta.sFalha = AlcanceInterrompido(); return TFimTransferencia::Interrompida;
+    case TFimEspera::Cancelada: Resposta.sFalha = AlcanceInterrompido(); return TFimTransferencia::Cancelada;
     }
     if (Enderecos.iErro != 0 || Enderecos.baEnderecos.isEmpty()) {
       Resposta.sFalha = TextoFalhaCurl(CURLE_COULDNT_RESOLVE_HOST, "", "TCP");

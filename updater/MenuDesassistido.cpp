@@ -171,10 +171,11 @@ void TServicoDialogoDesassistido::Registra(const QString& sTexto)
     iPvRecusadas = 0;
     GravaLogTexto(sPvArquivoLog, sLinha);
   } catch (const std::exception& e) {
-    // Said once, where the messages are read, until the log takes them again.
+    // Said once, where the messages are read, until the log takes them again. The refusal is a
+    // sentence of its own, its full stop included.
     if (iPvRecusadas++ == 0) {
       const QString sAviso =
-          QStringLiteral("Aviso: %1. As próximas mensagens serão gravadas nele assim que ele as aceitar.")
+          QStringLiteral("Aviso: %1 As próximas mensagens serão gravadas nele assim que ele as aceitar.")
               .arg(QString::fromUtf8(e.what()));
       std::fprintf(stderr, "%s\n", sAviso.toLocal8Bit().constData());
       std::fflush(stderr);

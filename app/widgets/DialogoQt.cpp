@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFontMetrics>
 #include <QHash>
@@ -18,8 +20,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSplitter>
-#include <QTextBoundaryFinder>
 #include <QTreeView>
 
 #include <limits>
@@ -79,38 +81,6 @@ void PreparaDialogoArquivos(QFileDialog& Dialogo)
   }
 }
 
-// A place where a line may break that shows nothing (a zero-width space).
-constexpr QChar cQuebra(0x200B);
-
-// The text as a message box or an input box's prompt shows it whole. Qt wraps a label's text only
-// where the line-breaking rules allow, and a run without such a place wider than a line of the box
-// (a long file name) is cut at its edge, or widens the box past its screen: such a run gets a place
-// between each two of its characters. A run is too wide past a quarter of the screen, less than any
-// line of the box (a message box takes half the screen, up to 500 px, once its text wraps; an input
-// box's prompt wraps at some 80 characters).
-QString TextoQuebravel(const QString& sTexto, const QFontMetrics& fm, int iLargura)
-{
-  QString sQuebravel;
-  QTextBoundaryFinder Linha(QTextBoundaryFinder::Line, sTexto);
-  qsizetype iInicio = 0;
-  for (qsizetype iFim = Linha.toNextBoundary(); iFim > 0; iInicio = iFim, iFim = Linha.toNextBoundary()) {
-    const QString sTrecho = sTexto.mid(iInicio, iFim - iInicio);
-    if (fm.horizontalAdvance(sTrecho) <= iLargura) {
-      sQuebravel += sTrecho;
-      continue;
-    }
-    QTextBoundaryFinder Letra(QTextBoundaryFinder::Grapheme, sTrecho);
-    qsizetype iLetra = 0;
-    for (qsizetype iProxima = Letra.toNextBoundary(); iProxima > 0;
-         iLetra = iProxima, iProxima = Letra.toNextBoundary()) {
-      if (iLetra > 0)
-        sQuebravel += cQuebra;
-      sQuebravel += sTrecho.mid(iLetra, iProxima - iLetra);
-    }
-  }
-  return sQuebravel;
-}
-
 // While it lives, what the user copies of a message whose text TextoQuebravel changed (a selection,
 // Ctrl+C) reaches the clipboard as the message has it, without those places.
 class TCopiaSemQuebras : public QObject
@@ -129,8 +99,8 @@ public:
 };
 
 // A dialog of the service inside its screen once shown, however long its text (pTexto): the text
-// scrolls where it would take the dialog past the screen's height, the dialog then placed again as
-// at its show.
+// scrolls where it would take the dialog's frame past the screen's height, the dialog then placed
+// again as at its show; a frame the window manager puts around it later is fitted too.
 template <class TDialogo>
 class TNaTela : public TDialogo
 {
@@ -144,7 +114,8 @@ protected:
     const bool bTratado = TDialogo::event(pEvento);
     // A message box lays itself out again (at a layout's request) with its text unwrapped when it
     // is narrower than half the screen, as the scrolled text's area may be.
-    if (pEvento->type() == QEvent::LayoutRequest && bPvRolado && !pTexto->wordWrap())
+    if (pEvento->type() == QEvent::LayoutRequest && pTexto && !pTexto->wordWrap() &&
+        qobject_cast<QScrollArea*>(pTexto->parentWidget()->parentWidget()))
       pTexto->setWordWrap(true);
     return bTratado;
   }
@@ -152,15 +123,43 @@ protected:
   void showEvent(QShowEvent* pEvento) override
   {
     TDialogo::showEvent(pEvento);
-    if (!bPvRolado && pTexto && RolaTextoNaTela(pTexto)) {
-      bPvRolado = true;
+    if (pTexto && RolaTextoNaTela(pTexto))
       this->adjustPosition(this->parentWidget());
-    }
     CabeNaTela(this);
+  }
+};
+
+// Qt's file dialog, which asks before it replaces a file in the service's own message box (Qt's own
+// box reads the name as markup and, for a long name, is wider than the screen).
+class TDialogoArquivos : public QFileDialog
+{
+public:
+  TDialogoArquivos(TServicoDialogoQt& Servico, const QString& sTitulo)
+      : QFileDialog(QApplication::activeWindow(), sTitulo), ServicoPv(Servico)
+  {
+    setOption(QFileDialog::DontConfirmOverwrite);
+  }
+
+  bool bConfirmaSobrescrever = false;
+
+  void accept() override
+  {
+    const QStringList lArquivos = selectedFiles();
+    if (bConfirmaSobrescrever && acceptMode() == QFileDialog::AcceptSave && lArquivos.size() == 1 &&
+        QFileInfo(lArquivos.constFirst()).isFile()) {
+      TPedidoDialogo Pedido = PedidoMensagemDlg(QStringLiteral("O arquivo [%1] já existe. Deseja substituí-lo?")
+                                                    .arg(QDir::toNativeSeparators(lArquivos.constFirst())),
+                                                mtConfirmation, mbYes | mbNo);
+      Pedido.sTitulo = windowTitle();
+      Pedido.BotaoPadrao = mbNo;
+      if (ServicoPv.Mensagem(Pedido) != mrYes)
+        return;
+    }
+    QFileDialog::accept();
   }
 
 private:
-  bool bPvRolado = false;
+  TServicoDialogoQt& ServicoPv;
 };
 
 QMessageBox::Icon IconeTipo(TMsgDlgType Tipo)
@@ -201,11 +200,10 @@ int TServicoDialogoQt::Mensagem(const TPedidoDialogo& Pedido)
   TNaTela<QMessageBox> box(QApplication::activeWindow());
   box.pTexto = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
   box.setIcon(IconeTipo(Pedido.Tipo));
-  box.setWindowTitle(!Pedido.sTitulo.isEmpty() ? Pedido.sTitulo
+  box.setWindowTitle(!Pedido.sTitulo.isEmpty()  ? Pedido.sTitulo
                      : !sTituloPadrao.isEmpty() ? sTituloPadrao
                                                 : QApplication::applicationDisplayName());
-  const QString sTexto =
-      TextoQuebravel(Pedido.sMensagem, box.fontMetrics(), box.screen()->availableGeometry().width() / 4);
+  const QString sTexto = TextoQuebravel(Pedido.sMensagem, box.fontMetrics(), &box);
   // As written, even where it looks like markup (a server's error page).
   box.setTextFormat(Qt::PlainText);
   box.setText(sTexto);
@@ -250,7 +248,7 @@ bool TServicoDialogoQt::InputBox(const QString& sTitulo, const QString& sPrompt,
   dlg.setWindowTitle(sTitulo);
   // The prompt whole, wrapped where its lines end as a message's text is, so that the box keeps to
   // its screen.
-  dlg.setLabelText(TextoQuebravel(sPrompt, dlg.fontMetrics(), dlg.screen()->availableGeometry().width() / 4));
+  dlg.setLabelText(TextoQuebravel(sPrompt, dlg.fontMetrics(), &dlg));
   dlg.pTexto = dlg.findChild<QLabel*>();
   if (dlg.pTexto) {
     dlg.pTexto->setTextFormat(Qt::PlainText);
@@ -291,7 +289,7 @@ bool TServicoDialogoQt::EscolheDiretorio(const QString& sTitulo, QString& sPasta
 
 bool TServicoDialogoQt::EscolheArquivo(const TPedidoArquivo& Pedido, QString& sArquivo)
 {
-  QFileDialog dlg(QApplication::activeWindow(), Pedido.sTitulo);
+  TDialogoArquivos dlg(*this, Pedido.sTitulo);
   PreparaDialogoArquivos(dlg);
   dlg.setAcceptMode(Pedido.Modo == TPedidoArquivo::Salvar ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dlg.setFileMode(Pedido.Modo == TPedidoArquivo::Salvar ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -301,7 +299,15 @@ bool TServicoDialogoQt::EscolheArquivo(const TPedidoArquivo& Pedido, QString& sA
   while (sExtensao.startsWith(u'*') || sExtensao.startsWith(u'.'))
     sExtensao.remove(0, 1);
   dlg.setDefaultSuffix(sExtensao);
-  dlg.setOption(QFileDialog::DontConfirmOverwrite, !Pedido.bConfirmaSobrescrever);
+  // Qt's dialog adds the extension to any name typed without one: a file to open takes it only when
+  // the name as typed is no file. Set as the user types, before the dialog reads the name (its
+  // Abrir button's state, its completion, its acceptance).
+  auto* pNome = dlg.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  if (Pedido.Modo == TPedidoArquivo::Abrir && pNome)
+    QObject::connect(pNome, &QLineEdit::textEdited, &dlg, [&dlg, sExtensao](const QString& sNome) {
+      dlg.setDefaultSuffix(QFileInfo(dlg.directory().filePath(sNome)).isFile() ? QString() : sExtensao);
+    });
+  dlg.bConfirmaSobrescrever = Pedido.bConfirmaSobrescrever;
   if (!Pedido.sArquivo.isEmpty())
     dlg.selectFile(Pedido.sArquivo);
   if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())

@@ -4,11 +4,13 @@
 #include <QLayout>
 #include <QListWidget>
 #include <QPainter>
-#include <QScrollArea>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
+#include <QTextBoundaryFinder>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QWindow>
 
@@ -19,6 +21,8 @@ namespace {
 
 // The least width a control had before it widened for its entries.
 const char* const sLarguraAntes = "larguraAntesDasEntradas";
+// A label of its window's text that RolaTextoNaTela keeps within the screen's height.
+const char* const sTextoNaTela = "textoNaAlturaDaTela";
 
 // The frame the window system gives the window, asked of it afresh: a window manager may frame a
 // window only once it is on screen. None before the window is created.
@@ -63,6 +67,9 @@ protected:
       for (QListWidget* pLista : pPvJanela->findChildren<QListWidget*>())
         if (pLista->property(sLarguraAntes).isValid())
           MostraEntradasInteiras(pLista);
+      for (QLabel* pRotulo : pPvJanela->findChildren<QLabel*>())
+        if (pRotulo->property(sTextoNaTela).toBool())
+          RolaTextoNaTela(pRotulo);
       CabeNaTela(pPvJanela);
     }
     return false;
@@ -161,29 +168,35 @@ void CabeNaTela(QWidget* pJanela)
 
 bool RolaTextoNaTela(QLabel* pRotulo)
 {
+  // Looked at again when the window's frame changes.
+  pRotulo->setProperty(sTextoNaTela, true);
   QWidget* pJanela = pRotulo->window();
+  // The window's frame (a window manager's title and borders) within the area, not only the window.
   const int iExcesso = pJanela->height() - AreaDaJanela(pJanela).height();
   QLayout* pLayout = pJanela->layout();
-  if (iExcesso <= 0 || !pLayout || qobject_cast<QScrollArea*>(pRotulo->parentWidget()->parentWidget()))
+  if (iExcesso <= 0 || !pLayout)
     return false;
-  auto* pRolagem = new QScrollArea(pJanela);
-  pRolagem->setFrameShape(QFrame::NoFrame);
-  pRolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  pRolagem->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  pRolagem->setWidgetResizable(true);
-  const QSize tamanho = pRotulo->size();
-  QLayoutItem* pItem = pLayout->replaceWidget(pRotulo, pRolagem);
-  if (!pItem) {
-    delete pRolagem;
-    return false;
+  auto* pRolagem = qobject_cast<QScrollArea*>(pRotulo->parentWidget()->parentWidget());
+  const QSize tamanho = pRolagem ? pRolagem->size() : pRotulo->size();
+  if (!pRolagem) {
+    pRolagem = new QScrollArea(pJanela);
+    pRolagem->setFrameShape(QFrame::NoFrame);
+    pRolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pRolagem->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    pRolagem->setWidgetResizable(true);
+    QLayoutItem* pItem = pLayout->replaceWidget(pRotulo, pRolagem);
+    if (!pItem) {
+      delete pRolagem;
+      return false;
+    }
+    delete pItem;
+    // As wide as the area leaves it (a dialog may keep its label at least as wide as its text would
+    // have it), as tall as its text is at that width.
+    QSizePolicy Politica(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    Politica.setHeightForWidth(true);
+    pRotulo->setSizePolicy(Politica);
+    pRolagem->setWidget(pRotulo);
   }
-  delete pItem;
-  // As wide as the area leaves it (a dialog may keep its label at least as wide as its text would
-  // have it), as tall as its text is at that width.
-  QSizePolicy Politica(QSizePolicy::Preferred, QSizePolicy::Preferred);
-  Politica.setHeightForWidth(true);
-  pRotulo->setSizePolicy(Politica);
-  pRolagem->setWidget(pRotulo);
   // At least a line of the text in view.
   const int iAltura = std::max(tamanho.height() - iExcesso, pRotulo->fontMetrics().lineSpacing());
   pRolagem->setFixedSize(tamanho.width(), iAltura);
@@ -195,6 +208,31 @@ bool RolaTextoNaTela(QLabel* pRotulo)
   pLayout->activate();
   pJanela->resize(pJanela->width(), iJanela);
   return true;
+}
+
+QString TextoQuebravel(const QString& sTexto, const QFontMetrics& fm, const QWidget* pNaTela)
+{
+  const int iLargura = pNaTela->screen()->availableGeometry().width() / 4;
+  QString sQuebravel;
+  QTextBoundaryFinder Linha(QTextBoundaryFinder::Line, sTexto);
+  qsizetype iInicio = 0;
+  for (qsizetype iFim = Linha.toNextBoundary(); iFim > 0; iInicio = iFim, iFim = Linha.toNextBoundary()) {
+    const QString sTrecho = sTexto.mid(iInicio, iFim - iInicio);
+    if (fm.horizontalAdvance(sTrecho) <= iLargura) {
+      sQuebravel += sTrecho;
+      continue;
+    }
+    QTextBoundaryFinder Letra(QTextBoundaryFinder::Grapheme, sTrecho);
+    qsizetype iLetra = 0;
+    for (qsizetype iProxima = Letra.toNextBoundary(); iProxima > 0;
+         iLetra = iProxima, iProxima = Letra.toNextBoundary()) {
+      // A blank is a place to break of its own: none before it, so that no line begins with it.
+      if (iLetra > 0 && !sTrecho.at(iLetra).isSpace())
+        sQuebravel += cQuebra;
+      sQuebravel += sTrecho.mid(iLetra, iProxima - iLetra);
+    }
+  }
+  return sQuebravel;
 }
 
 void CabeEm(QWidget* pJanela, const QRect& area, const QSize& minimo)
@@ -321,7 +359,9 @@ bool TRotuloEntrada::event(QEvent* pEvento)
 {
   if (pEvento->type() == QEvent::ToolTip && TextoMostrado() != text()) {
     const QString sDica = toolTip().isEmpty() ? text() : text() + u'\n' + toolTip();
-    QToolTip::showText(static_cast<QHelpEvent*>(pEvento)->globalPos(), sDica, this);
+    // A tip wraps its text only when it reads it as markup: the text as a paragraph of it, escaped.
+    QToolTip::showText(static_cast<QHelpEvent*>(pEvento)->globalPos(),
+                       Qt::convertFromPlainText(TextoQuebravel(sDica, QFontMetrics(QToolTip::font()), this)), this);
     return true;
   }
   return QLabel::event(pEvento);

@@ -44,7 +44,8 @@ private:
 
 // A label of one line (a status bar's panel, what a wait waits for) that shows what of its text its
 // width holds, elided (at its end unless told otherwise), and may be made narrower than its text:
-// while elided, its tip is its whole text followed by its own tip. text() is the whole text.
+// while elided, its tip is its whole text followed by its own tip, as written (never read as
+// markup) and wrapped where its lines reach the tip's width. text() is the whole text.
 class TRotuloEntrada : public QLabel
 {
   Q_OBJECT
@@ -69,14 +70,27 @@ private:
   Qt::TextElideMode ePvElisao = Qt::ElideRight;
 };
 
+// A place where a line may break that shows nothing (a zero-width space).
+inline constexpr QChar cQuebra(0x200B);
+
+// The text as a label shows it whole (a message box's, an input box's prompt, a tip). Qt wraps a
+// label's text only where the line-breaking rules allow, and a run without such a place wider than a
+// line of the label (a long file name) is cut at its edge, or widens its window past the screen:
+// such a run gets a place (cQuebra) between each two of its characters. A run is too wide past a
+// quarter of the available area of pNaTela's screen, less than any line of such a label (a message
+// box takes half the screen, up to 500 px, once its text wraps; an input box's prompt and a tip wrap
+// at some 80 characters). fm: the label's font.
+QString TextoQuebravel(const QString& sTexto, const QFontMetrics& fm, const QWidget* pNaTela);
+
 // A list of entries (with their check boxes): its least width becomes its widest entry's, within
 // its screen as above. Called once the entries are in.
 void MostraEntradasInteiras(QListWidget* pLista);
 
-// A label of its window's text (a message, a prompt) that takes the window on screen past the
-// height of its screen's available area scrolls, at the width it has, in an area of the height the
-// screen leaves it, the window as much shorter: every line of it within the user's reach. True when
-// it was put there (the window's layout holding it).
+// A label of its window's text (a message, a prompt) that takes the window's frame on screen past
+// the height of its screen's available area scrolls, at the width it has, in an area of the height
+// the screen leaves it, the window as much shorter: every line of it within the user's reach; fitted
+// again when the window shows with another frame (a window manager's title, put around the window
+// once it is shown). True when its area was made shorter (the window's layout holding it).
 bool RolaTextoNaTela(QLabel* pRotulo);
 
 // The window inside the available area of its screen: no larger than the area (its controls

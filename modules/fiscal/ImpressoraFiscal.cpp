@@ -38,7 +38,7 @@ QStringList LeLinhas(const QString& sArquivo)
   QByteArray baConteudo;
   QString sMotivo;
   if (!LeArquivo(sArquivo, LimiteControle, baConteudo, sMotivo))
-    throw EServicoFiscal(QStringLiteral("Não foi possível abrir o arquivo [%1]: %2").arg(sArquivo, sMotivo));
+    throw EServicoFiscal(QStringLiteral("Não foi possível abrir o arquivo [%1]: %2.").arg(sArquivo, sMotivo));
   QString s = QString::fromLatin1(baConteudo);
   s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   if (s.endsWith(u'\n'))

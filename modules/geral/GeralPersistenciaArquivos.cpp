@@ -139,7 +139,7 @@ void TdmGeral::ReduzImagemJPG(const QString& CaminhoArquivo, int altura, int lar
   }
   QByteArray dados;
   if (QString sMotivo; !LeArquivo(CaminhoArquivo, LimiteImagem, dados, sMotivo)) {
-    MensagemDlg(QStringLiteral("Não foi possível ler o arquivo [%1]: %2").arg(CaminhoArquivo, sMotivo), mtError, mbOK);
+    MensagemDlg(QStringLiteral("Não foi possível ler o arquivo [%1]: %2.").arg(CaminhoArquivo, sMotivo), mtError, mbOK);
     return;
   }
   if (cds->State() == dsBrowse)

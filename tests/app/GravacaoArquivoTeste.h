@@ -91,7 +91,7 @@ inline QString Sistema(int iErro)
 
 inline QString Recusa(const QString& sArquivo, const QString& sMotivo)
 {
-  return QString("Não foi possível gravar o arquivo [%1]: %2").arg(sArquivo, sMotivo);
+  return QString("Não foi possível gravar o arquivo [%1]: %2.").arg(sArquivo, sMotivo);
 }
 inline QString Recusa(const QString& sArquivo, int iErro) { return Recusa(sArquivo, Sistema(iErro)); }
 

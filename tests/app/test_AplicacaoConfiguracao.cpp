@@ -35,7 +35,7 @@ namespace {
 // ENOSPC).
 QString RecusaDoDisco(const QString& sArquivo)
 {
-  return QString("Não foi possível gravar o arquivo [%1]: %2").arg(sArquivo, MotivoLimiteDeArquivo());
+  return QString("Não foi possível gravar o arquivo [%1]: %2.").arg(sArquivo, MotivoLimiteDeArquivo());
 }
 
 class ConfiguracaoLocal : public ::testing::Test
@@ -146,7 +146,7 @@ TEST_F(ConfiguracaoLocal, OrvaneIniRespostaComQuebraDeLinhaNaoGravada)
     EXPECT_EQ(A.LocalServidor(), sPasta);
     ASSERT_EQ(Dialogos.Mensagens.size(), 1);
     EXPECT_EQ(Dialogos.Mensagens[0].sMensagem,
-              QString("Não foi possível gravar o arquivo [%1]: o nome da pasta contém uma quebra de linha")
+              QString("Não foi possível gravar o arquivo [%1]: o nome da pasta contém uma quebra de linha.")
                   .arg(ArquivoIni()));
     EXPECT_EQ(Dialogos.Mensagens[0].Tipo, mtWarning);
     EXPECT_FALSE(QFile::exists(ArquivoIni()));
@@ -556,7 +556,7 @@ TEST_F(ArquivosAtualizacao, GravadorSobLimiteDeArquivoDizOMotivo)
   EXPECT_EQ(gravador.exitCode(), 1);
   EXPECT_TRUE(
       QString::fromUtf8(gravador.readAllStandardError())
-          .endsWith(QString("Não foi possível gravar o arquivo [%1]: %2\n").arg(sArquivo, MotivoLimiteDeArquivo())));
+          .endsWith(QString("Não foi possível gravar o arquivo [%1]: %2.\n").arg(sArquivo, MotivoLimiteDeArquivo())));
   EXPECT_EQ(Le(sArquivo), baAnterior);
   EXPECT_EQ(QDir(dirAtualizacao.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"senhabd.dat"});
 }
@@ -683,8 +683,8 @@ TEST_F(ArquivosAtualizacao, TravasDeQuemSoLeNaoParamOInicio)
   close(fd);
   ASSERT_TRUE(l);
   EXPECT_EQ(*l, QStringList{QString("[Erro 2001] Não foi possível abrir o arquivo [%1]: a espera pela liberação do "
-                                    "arquivo [%1] foi interrompida: a espera em que esta começou chegou ao seu limite "
-                                    "de tempo.")
+                                    "arquivo foi interrompida: a espera em que esta começou chegou ao seu limite de "
+                                    "tempo.")
                                 .arg(lArquivos[1])});
 }
 

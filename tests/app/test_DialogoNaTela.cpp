@@ -1,7 +1,8 @@
 // The dialog service's boxes shown with texts they did not write, as their user meets them: an
 // input box with a prompt holding a long file name (228 characters, without a blank) and a long
 // value given (300 characters, and one longer than an edit holds by default); a message and a
-// prompt taller than the screen (a database's error with its statement). Each box stays inside the
+// prompt taller than the screen (a database's error with its statement), framed as they are laid
+// out or, as an X window manager frames them, only once shown. Each box's frame stays inside the
 // screen's available area, its buttons within reach; its text shows every character it has,
 // wrapped where its lines end, every line within reach (scrolled to where it is too tall); the
 // value given, and what the user types after it, come back whole. A text that looks like markup (a
@@ -9,7 +10,9 @@
 
 #include "app/widgets/DialogoQt.h"
 #include "tests/app/CaixaDeMensagemTeste.h"
+#include "tests/app/MolduraTardiaTeste.h"
 #include "tests/support/ComandoJanela.h"
+#include "tests/support/Espera.h"
 #include "tests/support/RespostaModal.h"
 #include "tests/support/Tela.h"
 #include "tests/support/TextoPintado.h"
@@ -29,6 +32,7 @@
 #include <QTest>
 
 #include <climits>
+#include <optional>
 
 namespace {
 
@@ -71,10 +75,10 @@ QString Corrida(qsizetype iTamanho)
   };
   if (!pRolagem)
     return Visivel().size() == pRotulo->size() ? ::testing::AssertionSuccess()
-                                                : ::testing::AssertionFailure() << "the label is not wholly in view";
+                                               : ::testing::AssertionFailure() << "the label is not wholly in view";
   if (Visivel().width() != pRotulo->width() || !AoAlcance(pRolagem->verticalScrollBar()))
-    return ::testing::AssertionFailure() << "the scrolled label: " << Visivel().width() << " of its " << pRotulo->width()
-                                         << " px wide in view, its scroll bar in reach: "
+    return ::testing::AssertionFailure() << "the scrolled label: " << Visivel().width() << " of its "
+                                         << pRotulo->width() << " px wide in view, its scroll bar in reach: "
                                          << bool(AoAlcance(pRolagem->verticalScrollBar()));
   QScrollBar* pBarra = pRolagem->verticalScrollBar();
   pBarra->setValue(pBarra->minimum());
@@ -163,38 +167,51 @@ TEST(DialogoNaTela, TextoMaisAltoQueATela)
                         u"truncation; numeric value is out of range. Comando: "_qs +
                         sComando + u"where NOTA = :NOTA"_qs;
 
-  TServicoDialogoQt Servico;
-  QString sMensagem;
-  RespondeModal([&](QWidget* w) {
-    QLabel* pRotulo = RotuloDaCaixaNaTela(w);
-    ASSERT_NE(pRotulo, nullptr);
-    EXPECT_TRUE(TodoAoAlcance(pRotulo));
-    sMensagem = pRotulo->text();
-    ComandoPorClique(qobject_cast<QMessageBox*>(w)->buttons().constFirst());
-  });
-  EXPECT_EQ(Servico.Mensagem(PedidoMensagemDlg(sErro, mtError, mbOK)), mrOk);
-  EXPECT_EQ(QString(sMensagem).remove(QChar(0x200B)), sErro);
+  // Framed as the box is laid out, and framed only once on screen, as an X window manager frames it.
+  for (const bool bMolduraTardia : {false, true}) {
+    SCOPED_TRACE(bMolduraTardia ? "framed once shown" : "framed when laid out");
+    std::optional<TMolduraTardia> Moldura;
+    if (bMolduraTardia)
+      Moldura.emplace();
+    const auto Emoldurada = [&](QWidget* w) {
+      if (Moldura)
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Moldura->Emoldurada(w); }, iEsperaTeste));
+      ProcessaPostados();
+    };
+    TServicoDialogoQt Servico;
+    QString sMensagem;
+    RespondeModal([&](QWidget* w) {
+      Emoldurada(w);
+      QLabel* pRotulo = RotuloDaCaixaNaTela(w);
+      ASSERT_NE(pRotulo, nullptr);
+      EXPECT_TRUE(TodoAoAlcance(pRotulo));
+      sMensagem = pRotulo->text();
+      ComandoPorClique(qobject_cast<QMessageBox*>(w)->buttons().constFirst());
+    });
+    EXPECT_EQ(Servico.Mensagem(PedidoMensagemDlg(sErro, mtError, mbOK)), mrOk);
+    EXPECT_EQ(QString(sMensagem).remove(QChar(0x200B)), sErro);
 
-  QString sPrompt;
-  RespondeModal([&](QWidget* w) {
-    auto* pDialogo = qobject_cast<QInputDialog*>(w);
-    ASSERT_NE(pDialogo, nullptr);
-    ProcessaPostados();
-    auto* pRotulo = pDialogo->findChild<QLabel*>();
-    auto* pBotoes = pDialogo->findChild<QDialogButtonBox*>();
-    ASSERT_TRUE(pRotulo && pBotoes);
-    EXPECT_TRUE(DentroDaTela(pDialogo));
-    for (auto Botao : {QDialogButtonBox::Ok, QDialogButtonBox::Cancel})
-      EXPECT_TRUE(AoAlcance(pBotoes->button(Botao)));
-    EXPECT_TRUE(AoAlcance(pDialogo->findChild<QLineEdit*>()));
-    EXPECT_TRUE(TodoAoAlcance(pRotulo));
-    sPrompt = pRotulo->text();
-    ComandoPorClique(pBotoes->button(QDialogButtonBox::Ok));
-  });
-  QString sValor = QStringLiteral("1");
-  EXPECT_TRUE(Servico.InputBox(QStringLiteral("Gravar"), sErro + u"\n\nInforme o novo valor:"_qs, sValor));
-  EXPECT_EQ(QString(sPrompt).remove(QChar(0x200B)), sErro + u"\n\nInforme o novo valor:"_qs);
-  EXPECT_EQ(sValor, QStringLiteral("1"));
+    QString sPrompt;
+    RespondeModal([&](QWidget* w) {
+      auto* pDialogo = qobject_cast<QInputDialog*>(w);
+      ASSERT_NE(pDialogo, nullptr);
+      Emoldurada(w);
+      auto* pRotulo = pDialogo->findChild<QLabel*>();
+      auto* pBotoes = pDialogo->findChild<QDialogButtonBox*>();
+      ASSERT_TRUE(pRotulo && pBotoes);
+      EXPECT_TRUE(DentroDaTela(pDialogo));
+      for (auto Botao : {QDialogButtonBox::Ok, QDialogButtonBox::Cancel})
+        EXPECT_TRUE(AoAlcance(pBotoes->button(Botao)));
+      EXPECT_TRUE(AoAlcance(pDialogo->findChild<QLineEdit*>()));
+      EXPECT_TRUE(TodoAoAlcance(pRotulo));
+      sPrompt = pRotulo->text();
+      ComandoPorClique(pBotoes->button(QDialogButtonBox::Ok));
+    });
+    QString sValor = QStringLiteral("1");
+    EXPECT_TRUE(Servico.InputBox(QStringLiteral("Gravar"), sErro + u"\n\nInforme o novo valor:"_qs, sValor));
+    EXPECT_EQ(QString(sPrompt).remove(QChar(0x200B)), sErro + u"\n\nInforme o novo valor:"_qs);
+    EXPECT_EQ(sValor, QStringLiteral("1"));
+  }
 }
 
 TEST(DialogoNaTela, TextoComoMarcacaoMostradoComoEscrito)

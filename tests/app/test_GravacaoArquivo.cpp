@@ -68,7 +68,7 @@ TEST(GravacaoArquivo, DiscoQueRecusaOsBytesDeixaOArquivoAnterior)
       bGravou = SubstituiArquivo(sArquivo, QByteArray(iTamanho, 'x'), &sErro);
     }
     EXPECT_FALSE(bGravou) << iTamanho;
-    EXPECT_EQ(sErro, QString("Não foi possível gravar o arquivo [%1]: %2").arg(sArquivo, sMotivo)) << iTamanho;
+    EXPECT_EQ(sErro, QString("Não foi possível gravar o arquivo [%1]: %2.").arg(sArquivo, sMotivo)) << iTamanho;
     EXPECT_EQ(Conteudo(sArquivo), baAnterior) << iTamanho;
     EXPECT_EQ(Arquivos(pasta), QStringList{"dados.txt"}) << iTamanho;
   }
@@ -89,7 +89,7 @@ TEST(GravacaoArquivo, MotivoDoEscritor)
         return false;
       },
       &sErro));
-  EXPECT_EQ(sErro, QString("Não foi possível gravar o arquivo [%1]: linha 2 ilegível").arg(sArquivo));
+  EXPECT_EQ(sErro, QString("Não foi possível gravar o arquivo [%1]: linha 2 ilegível.").arg(sArquivo));
   EXPECT_EQ(Conteudo(sArquivo), "anterior\r\n");
   EXPECT_EQ(Arquivos(pasta), QStringList{"dados.txt"});
 }
@@ -118,14 +118,14 @@ TEST(GravacaoArquivo, DispositivoCheioEPastaAusenteRecusados)
   ASSERT_TRUE(QFile::link("/dev/full", sCheio));
   QString sErro;
   EXPECT_FALSE(SubstituiArquivo(sCheio, QByteArray(100, 'x'), &sErro));
-  EXPECT_EQ(sErro, QString("Não foi possível gravar o arquivo [%1]: %2").arg(sCheio, Sistema(ENOSPC)));
+  EXPECT_EQ(sErro, QString("Não foi possível gravar o arquivo [%1]: %2.").arg(sCheio, Sistema(ENOSPC)));
   EXPECT_EQ(QFileInfo(sCheio).symLinkTarget(), "/dev/full");
   EXPECT_EQ(QDir(pasta.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
             QStringList{"cheio.pdf"});
 
   const QString sSemPasta = pasta.filePath("nao/existe.pdf");
   EXPECT_FALSE(SubstituiArquivo(sSemPasta, "x", &sErro));
-  EXPECT_EQ(sErro, QString("Não foi possível gravar o arquivo [%1]: %2").arg(sSemPasta, Sistema(ENOENT)));
+  EXPECT_EQ(sErro, QString("Não foi possível gravar o arquivo [%1]: %2.").arg(sSemPasta, Sistema(ENOENT)));
   EXPECT_FALSE(QFileInfo::exists(pasta.filePath("nao")));
 }
 
@@ -387,8 +387,8 @@ TEST_F(GravacaoOutroUsuario, CopiaPrivadaFeitaDoZero)
     EXPECT_EQ(st.st_mode & 07777, 0600u);
     EXPECT_EQ(Conteudo(sCopia), Conteudo(sOrigem));
     EXPECT_TRUE(lCopia[1].startsWith("Não foi possível gravar o arquivo [" + pasta.path())) << qPrintable(lCopia[1]);
-    EXPECT_TRUE(lCopia[1].endsWith(Sistema(ENOENT))) << qPrintable(lCopia[1]);
-    EXPECT_TRUE(lCopia[2].endsWith(": " + Sistema(EFBIG))) << qPrintable(lCopia[2]);
+    EXPECT_TRUE(lCopia[1].endsWith(Sistema(ENOENT) + '.')) << qPrintable(lCopia[1]);
+    EXPECT_TRUE(lCopia[2].endsWith(": " + Sistema(EFBIG) + '.')) << qPrintable(lCopia[2]);
   }
   EXPECT_EQ(Conteudo(sAlvo), "do dono");
   EXPECT_EQ(Conteudo(pasta.filePath("OSTemp20250301120000.pdf")), "preparado");

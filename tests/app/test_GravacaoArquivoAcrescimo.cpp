@@ -35,7 +35,7 @@ TEST(GravacaoArquivo, AcrescentaInteiroOuNada)
     bGravou = AcrescentaArquivo(sArquivo, "terceira, longa demais\r\n", &sErro);
   }
   EXPECT_FALSE(bGravou);
-  EXPECT_EQ(sErro, QString("Não foi possível gravar o arquivo [%1]: %2").arg(sArquivo, Sistema(EFBIG)));
+  EXPECT_EQ(sErro, QString("Não foi possível gravar o arquivo [%1]: %2.").arg(sArquivo, Sistema(EFBIG)));
   EXPECT_EQ(Conteudo(sArquivo), "primeira\r\nsegunda\r\n");
 
   // A link under the name that leads nowhere: refused, nothing made where it points.
@@ -48,7 +48,7 @@ TEST(GravacaoArquivo, AcrescentaInteiroOuNada)
   const QString sPipe = pasta.filePath("log.fifo");
   ASSERT_EQ(mkfifo(QFile::encodeName(sPipe).constData(), 0600), 0);
   EXPECT_FALSE(AcrescentaArquivo(sPipe, "x\r\n", &sErro));
-  EXPECT_EQ(sErro, QString("Não foi possível gravar o arquivo [%1]: %2").arg(sPipe, Sistema(ENXIO)));
+  EXPECT_EQ(sErro, QString("Não foi possível gravar o arquivo [%1]: %2.").arg(sPipe, Sistema(ENXIO)));
 }
 
 // A line the disk takes only in part is taken back, and only it: while another appender holds

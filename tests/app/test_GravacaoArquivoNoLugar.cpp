@@ -93,7 +93,7 @@ TEST_F(GravacaoOutroUsuario, NoLugarOAnteriorByteAByteOuONovoInteiro)
       EXPECT_EQ(Conteudo(sArquivo), QByteArray(c.iNovo, 'n'));
     } else {
       EXPECT_EQ(lResultados->at(qsizetype(i)),
-                QString("Não foi possível gravar o arquivo [%1]: %2").arg(sArquivo, c.sMotivo));
+                QString("Não foi possível gravar o arquivo [%1]: %2.").arg(sArquivo, c.sMotivo));
       EXPECT_EQ(Conteudo(sArquivo), QByteArray(c.iAnterior, 'a'));
     }
   }

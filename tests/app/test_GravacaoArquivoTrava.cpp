@@ -174,8 +174,8 @@ TEST_F(GravacaoOutroUsuario, TravaDeOutroProgramaEsperadaAteOLimite)
       {"acréscimo", sLog, true, 0, sEmUso},
       {"no lugar", sComum, false, 0, sNoLugar + sEmUso},
       {"no lugar, numa espera que acaba antes", sComum, false, 1000,
-       sNoLugar + "a espera pela liberação do arquivo [" + sComum +
-           "] foi interrompida: a espera em que esta começou chegou ao seu limite de tempo"},
+       sNoLugar + "a espera pela liberação do arquivo foi interrompida: a espera em que esta começou chegou ao seu "
+                  "limite de tempo"},
   };
   const QByteArray baAntes = "linha anterior\r\n";
   for (const auto& c : Casos) {
@@ -482,7 +482,7 @@ TEST_F(GravacaoOutroUsuario, TravaLivreTomadaMesmoDepoisDeCortadaAEspera)
     ASSERT_TRUE(l && l->size() == 4);
     EXPECT_EQ(l->at(0), QString());
     EXPECT_EQ(l->at(1), "anterior\ndepois do corte\n");
-    EXPECT_EQ(l->at(2), Recusa(sPreso, "a espera pela liberação do arquivo [" + sPreso + "] " + c.sMotivo));
+    EXPECT_EQ(l->at(2), Recusa(sPreso, "a espera pela liberação do arquivo " + c.sMotivo));
     // At once: no wait begun.
     EXPECT_LT(l->at(3).toLongLong(), iEsperaTravaArquivo);
     ASSERT_TRUE(lNoLugar);

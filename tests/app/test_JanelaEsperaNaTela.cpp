@@ -1,7 +1,8 @@
-// A wait for a file with a long name (228 characters, without a blank), as its user meets it: the
-// waits' window and the error box that follows stay inside the screen's available area, their
-// buttons within reach; the window shows what of its text fits, the whole text in its tip, and
-// the box shows every character of its message, wrapped where a line ends, and copies it as it is.
+// A wait for a file with a long name (228 characters, without a blank, beginning as markup does), as
+// its user meets it: the waits' window and the error box that follows stay inside the screen's
+// available area, their buttons within reach; the window shows what of its text fits, the whole
+// text in its tip, as written and wrapped within the screen, and the box shows every character of
+// its message, wrapped where a line ends, and copies it as it is.
 
 #include "app/GravacaoArquivo.h"
 #include "app/widgets/DialogoQt.h"
@@ -65,6 +66,7 @@ struct TJanelaVista
   int iLarguraPintada = 0;
   int iLarguraRotulo = 0;
   QString sDica;
+  ::testing::AssertionResult bDicaDentro = ::testing::AssertionFailure();
 };
 
 } // namespace
@@ -73,7 +75,7 @@ TEST(JanelaEsperaNaTela, NomeLongoNaEsperaENaMensagemQueSegue)
 {
   QTemporaryDir Pasta;
   ASSERT_TRUE(Pasta.isValid());
-  QString sNome;
+  QString sNome = u"<b>"_qs;
   while (sNome.size() < 224)
     sNome += QStringLiteral("notas_de_entrada_conferidas_");
   sNome = sNome.left(224) + QStringLiteral(".log");
@@ -99,7 +101,8 @@ TEST(JanelaEsperaNaTela, NomeLongoNaEsperaENaMensagemQueSegue)
     const QPoint centro = Janela.lblTexto->rect().center();
     QHelpEvent Pedido(QEvent::ToolTip, centro, Janela.lblTexto->mapToGlobal(centro));
     QApplication::sendEvent(Janela.lblTexto, &Pedido);
-    v.sDica = QToolTip::text();
+    if (QWidget* pDica = DicaMostrada(v.sDica))
+      v.bDicaDentro = DentroDaTela(pDica);
     QToolTip::hideText();
     ASSERT_GT(Janela.fontMetrics().horizontalAdvance(sEspera), Janela.screen()->availableGeometry().width())
         << "the case: a text wider than the screen";
@@ -123,7 +126,8 @@ TEST(JanelaEsperaNaTela, NomeLongoNaEsperaENaMensagemQueSegue)
                sPintado.size() < sEspera.size();
   EXPECT_TRUE(bElidido) << sPintado.toStdString();
   EXPECT_LE(Vista->iLarguraPintada, Vista->iLarguraRotulo);
-  EXPECT_EQ(Vista->sDica, sEspera);
+  EXPECT_EQ(Vista->sDica.toStdString(), sEspera.toStdString());
+  EXPECT_TRUE(Vista->bDicaDentro);
   ASSERT_TRUE(sErro.contains(u"cancelada pelo usuário"_qs)) << sErro.toStdString();
   ASSERT_TRUE(sErro.contains(sArquivo));
 

@@ -2,22 +2,29 @@
 
 #include "app/widgets/DialogoQt.h"
 #include "app/widgets/LocalServidor.h"
+#include "tests/app/CaixaDeMensagemTeste.h"
+#include "tests/support/ComandoJanela.h"
 #include "tests/support/Espera.h"
+#include "tests/support/ImpressaoQt.h"
 #include "tests/support/RespostaModal.h"
+#include "tests/support/TextoPintado.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeView>
 
 #include <functional>
@@ -193,6 +200,99 @@ TEST(ServicoDialogoQt, SalvarArquivo)
   sArquivo.clear();
   EXPECT_FALSE(Servico.EscolheArquivo(Pedido, sArquivo));
   EXPECT_TRUE(sArquivo.isEmpty());
+}
+
+// Abrir with a name typed without its extension, as its user types it and clicks Abrir: a file of
+// that very name opens as typed; a name that is no file takes the default extension (the file
+// "leiame.txt" opens for "leiame"); of a name that is a file both ways, the one typed opens.
+TEST(ServicoDialogoQt, AbrirNomeDigitadoSemExtensao)
+{
+  QTemporaryDir dir;
+  for (const char* sNome : {"notas", "leiame.txt", "ambos", "ambos.txt"}) {
+    QFile arq(dir.filePath(sNome));
+    ASSERT_TRUE(arq.open(QIODevice::WriteOnly));
+  }
+  const struct
+  {
+    const char* sDigitado;
+    const char* sAberto;
+  } Casos[] = {{"notas", "notas"}, {"leiame", "leiame.txt"}, {"ambos", "ambos"}};
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(c.sDigitado);
+    TServicoDialogoQt Servico;
+    TPedidoArquivo Pedido;
+    Pedido.sTitulo = "Abrir";
+    Pedido.sExtensaoPadrao = "txt";
+    Pedido.sArquivo = dir.path() + u'/';
+    bool bAbrirHabilitado = false;
+    QStringList lEscolhidos;
+    NoDialogo<QFileDialog>([&](QFileDialog* pDialogo) {
+      auto* pNome = pDialogo->findChild<QLineEdit*>("fileNameEdit");
+      auto* pBotoes = pDialogo->findChild<QDialogButtonBox*>("buttonBox");
+      ASSERT_TRUE(pNome && pBotoes);
+      pNome->setFocus();
+      QTest::keyClicks(pNome, QString::fromUtf8(c.sDigitado));
+      ProcessaPostados();
+      // What Abrir would open: the dialog refuses a name that is no file ("não encontrado").
+      QPushButton* pAbrir = pBotoes->button(QDialogButtonBox::Open);
+      bAbrirHabilitado = pAbrir->isEnabled();
+      lEscolhidos = pDialogo->selectedFiles();
+      if (QWidget* pLista = QApplication::activePopupWidget())
+        pLista->close();
+      if (bAbrirHabilitado && lEscolhidos.size() == 1 && QFileInfo(lEscolhidos[0]).isFile())
+        ComandoPorClique(pAbrir);
+      else
+        pDialogo->reject();
+    });
+    QString sArquivo;
+    EXPECT_TRUE(Servico.EscolheArquivo(Pedido, sArquivo));
+    EXPECT_TRUE(bAbrirHabilitado);
+    EXPECT_EQ(lEscolhidos.join(u'|').toStdString(), dir.filePath(c.sAberto).toStdString());
+    EXPECT_EQ(sArquivo, dir.filePath(c.sAberto));
+  }
+}
+
+// Salvar over a file that exists, its name looking like markup: the service's own box asks, the
+// name as written and the box within the screen; its No leaves the file dialog open, its Yes saves
+// there.
+TEST(ServicoDialogoQt, SalvarSobreArquivoExistentePergunta)
+{
+  QTemporaryDir dir;
+  const QString sArquivo = dir.filePath("<b>notas.txt");
+  QFile Existente(sArquivo);
+  ASSERT_TRUE(Existente.open(QIODevice::WriteOnly));
+  Existente.close();
+  TServicoDialogoQt Servico;
+  TPedidoArquivo Pedido;
+  Pedido.Modo = TPedidoArquivo::Salvar;
+  Pedido.sTitulo = "Salvar";
+  Pedido.sExtensaoPadrao = "txt";
+  Pedido.sArquivo = sArquivo;
+  QStringList lPerguntas;
+  bool bAbertoDepoisDoNao = false;
+  NoDialogo<QFileDialog>([&](QFileDialog* pDialogo) {
+    QPushButton* pSalvar = pDialogo->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Save);
+    ASSERT_NE(pSalvar, nullptr);
+    for (const QMessageBox::StandardButton Resposta : {QMessageBox::No, QMessageBox::Yes}) {
+      RespondeModal([&](QWidget* w) {
+        auto* pBox = qobject_cast<QMessageBox*>(w);
+        ASSERT_NE(pBox, nullptr);
+        QLabel* pRotulo = RotuloDaCaixaNaTela(w);
+        ASSERT_NE(pRotulo, nullptr);
+        lPerguntas << TextoLido(pRotulo);
+        ComandoPorClique(pBox->button(Resposta));
+      });
+      ComandoPorClique(pSalvar);
+      if (Resposta == QMessageBox::No)
+        bAbertoDepoisDoNao = pDialogo->isVisible();
+    }
+  });
+  QString sEscolhido;
+  EXPECT_TRUE(Servico.EscolheArquivo(Pedido, sEscolhido));
+  EXPECT_EQ(sEscolhido, sArquivo);
+  EXPECT_TRUE(bAbertoDepoisDoNao);
+  const QString sPergunta = "O arquivo [" + sArquivo + "] já existe. Deseja substituí-lo?";
+  EXPECT_EQ(lPerguntas.join(u'|').toStdString(), QStringList({sPergunta, sPergunta}).join(u'|').toStdString());
 }
 
 // Qt's own file dialog, never the platform's, and in Portuguese also where Qt's translation

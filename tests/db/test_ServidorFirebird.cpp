@@ -391,8 +391,8 @@ TEST(ServidorFirebird, ModuloDeConexaoEncerradoDuranteAAbertura)
 // The opening of a server's database that never completes, for a minute: once the server was
 // reached, the wait's window says the database is being opened, and its Cancelar ends the opening
 // at once with the connection's error, told as the user's cancel. A second try before the thread's
-// loop runs again ends at once too, without reaching the server again, told the same way (not as a
-// server not reached). The opening left ends alone once its server goes.
+// loop runs again ends at once too, without reaching the server again, told as the user's cancel of
+// its reach (not as a server not reached). The opening left ends alone once its server goes.
 TEST(ServidorFirebird, AberturaCanceladaNaJanelaDaEspera)
 {
   TOuvinteCalado Calado;
@@ -421,8 +421,10 @@ TEST(ServidorFirebird, AberturaCanceladaNaJanelaDaEspera)
   const qint64 iMsSemFila = Relogio.SemFila();
   Quando.stop();
   const int iConexoes = Calado.Conexoes();
-  EXPECT_EQ(Abre(), QStringLiteral("A conexão com o banco de dados não foi aberta: a espera pela resposta foi "
-                                   "cancelada pelo usuário."));
+  // Cut before its reach: no answer awaited, the connection was.
+  EXPECT_EQ(Abre(),
+            QStringLiteral("A conexão com o banco de dados não foi aberta: a espera pela conexão com o servidor "
+                           "foi cancelada pelo usuário."));
   EXPECT_EQ(Calado.Conexoes(), iConexoes) << "the second try reached the server";
   ProcessaPostados();
   ASSERT_TRUE(Vigia);

@@ -572,7 +572,7 @@ TEST_F(GradeDados, ExportWritesAnsiTextByteForByte)
   const QString sSemPasta = banco.Pasta() + "/nao/existe/x.csv";
   EXPECT_EQ(dialogos.Mensagens.last().sMensagem,
             QString::fromUtf8("Não foi possível gerar o arquivo de exportação!\nNão foi possível gravar o arquivo [") +
-                sSemPasta + "]: " + QStringLiteral("o arquivo ou a pasta não existe"));
+                sSemPasta + "]: " + QStringLiteral("o arquivo ou a pasta não existe."));
   EXPECT_EQ(dialogos.Mensagens.last().Tipo, mtError);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }

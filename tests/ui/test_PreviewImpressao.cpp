@@ -131,7 +131,8 @@ TEST(PreviewImpressao, PdfRecusadoDeixaOAnteriorByteAByte)
 
   QString sErro;
   EXPECT_FALSE(GravaPDF(sNoDiscoCheio, QStringLiteral("Listagem"), TresPaginas, &sErro));
-  EXPECT_EQ(sErro, QStringLiteral("Não foi possível gravar o arquivo [%1]: %2").arg(sNoDiscoCheio, MotivoDiscoCheio()));
+  EXPECT_EQ(sErro,
+            QStringLiteral("Não foi possível gravar o arquivo [%1]: %2.").arg(sNoDiscoCheio, MotivoDiscoCheio()));
   bool bGravou = true;
   {
     const TLimiteDeArquivo limite(2000);
@@ -139,7 +140,7 @@ TEST(PreviewImpressao, PdfRecusadoDeixaOAnteriorByteAByte)
     bGravou = GravaPDF(sSobLimite, QStringLiteral("Listagem"), TresPaginas, &sErro);
   }
   EXPECT_FALSE(bGravou);
-  EXPECT_EQ(sErro, QStringLiteral("Não foi possível gravar o arquivo [%1]: o documento gerado está incompleto: %2")
+  EXPECT_EQ(sErro, QStringLiteral("Não foi possível gravar o arquivo [%1]: o documento gerado está incompleto: %2.")
                        .arg(sSobLimite, MotivoLimiteDeArquivo()));
   EXPECT_EQ(Conteudo(sNoDiscoCheio), lAnteriores[0]);
   EXPECT_EQ(Conteudo(sSobLimite), lAnteriores[1]);
@@ -190,7 +191,7 @@ protected:
     Imprimir.trigger();
     ASSERT_EQ(dialogos.Mensagens.size(), 1);
     EXPECT_EQ(dialogos.Mensagens[0].sMensagem,
-              QStringLiteral("Não foi possível gravar o arquivo [%1]: %2").arg(sNoDiscoCheio, MotivoDiscoCheio()));
+              QStringLiteral("Não foi possível gravar o arquivo [%1]: %2.").arg(sNoDiscoCheio, MotivoDiscoCheio()));
     EXPECT_EQ(Conteudo(sNoDiscoCheio), baAnterior);
   }
 
@@ -319,8 +320,9 @@ TEST(PreviewImpressao, PdfCortadoRecusado)
     EXPECT_EQ(bGravou, c.bInteiro) << qPrintable(sErro);
     EXPECT_EQ(Conteudo(sPdf), c.bInteiro ? c.baDocumento : baAnterior);
     if (!c.bInteiro)
-      EXPECT_EQ(sErro,
-                QStringLiteral("Não foi possível gravar o arquivo [%1]: o documento gerado está incompleto").arg(sPdf));
+      EXPECT_EQ(
+          sErro,
+          QStringLiteral("Não foi possível gravar o arquivo [%1]: o documento gerado está incompleto.").arg(sPdf));
   }
   EXPECT_EQ(Paginas(sPdf), 3);
 }
@@ -359,8 +361,9 @@ TEST_F(TemporariaCheia, PdfSemProcDizOMotivo)
                     });
   if (!lResultado)
     GTEST_SKIP() << "a mount namespace cannot be made here (needs CAP_SYS_ADMIN)";
-  EXPECT_EQ(*lResultado,
-            QStringList{QStringLiteral("Não foi possível gravar o arquivo [%1]: o documento gerado está incompleto: %2")
-                            .arg(sPdf, MotivoDiscoCheio())});
+  EXPECT_EQ(
+      *lResultado,
+      QStringList{QStringLiteral("Não foi possível gravar o arquivo [%1]: o documento gerado está incompleto: %2.")
+                      .arg(sPdf, MotivoDiscoCheio())});
   EXPECT_FALSE(QFile::exists(sPdf));
 }

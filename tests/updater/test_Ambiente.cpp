@@ -366,13 +366,15 @@ TEST_F(Ambiente, PainelDaRevendaMostraOQueCabe)
     EXPECT_LE(pPainel->fontMetrics().horizontalAdvance(lPintados[0]), pPainel->contentsRect().width());
     QHelpEvent pedido(QEvent::ToolTip, pPainel->rect().center(), pPainel->mapToGlobal(pPainel->rect().center()));
     QApplication::sendEvent(pPainel, &pedido);
+    QString sDicaLida;
+    EXPECT_TRUE(DicaMostrada(sDicaLida));
     if (c.bInteiro) {
       EXPECT_EQ(lPintados[0], c.sPainel);
-      EXPECT_EQ(QToolTip::text(), sDica);
+      EXPECT_EQ(sDicaLida, sDica);
     } else {
       EXPECT_TRUE(lPintados[0].endsWith(QChar(0x2026))) << lPintados[0].toStdString();
       EXPECT_TRUE(c.sPainel.startsWith(lPintados[0].chopped(1)));
-      EXPECT_EQ(QToolTip::text(), c.sPainel + u'\n' + sDica);
+      EXPECT_EQ(sDicaLida, c.sPainel + u'\n' + sDica);
     }
     QToolTip::hideText();
   }

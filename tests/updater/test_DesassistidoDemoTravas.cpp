@@ -51,7 +51,7 @@ TEST_F(Demonstracao, LogDeMensagensTravadoPorOutroPrograma)
     sSaida += EncerradoPorSigterm(programa);
     EXPECT_TRUE(sSaida.contains(sNoLimite) ||
                 sSaida.contains("Não foi possível gravar o arquivo [logorvane.txt]: a espera pela liberação do "
-                                "arquivo [logorvane.txt] foi interrompida: o programa está sendo encerrado."))
+                                "arquivo foi interrompida: o programa está sendo encerrado."))
         << sSaida.toStdString();
   }
   close(iOutro);

@@ -205,7 +205,7 @@ TEST(LogExecucao, DiscoQueRecusaOsBytesNomeiaACausa)
     }
     EXPECT_FALSE(bSalvo) << nLinhas;
     EXPECT_FALSE(log.Salvo()) << nLinhas;
-    EXPECT_EQ(sErro, u"Não foi possível gravar o arquivo [%1]: %2"_qs.arg(sArquivo, sMotivo)) << nLinhas;
+    EXPECT_EQ(sErro, u"Não foi possível gravar o arquivo [%1]: %2."_qs.arg(sArquivo, sMotivo)) << nLinhas;
     EXPECT_EQ(Conteudo(sArquivo), baLogAnterior) << nLinhas;
   }
 
@@ -266,7 +266,7 @@ TEST(LogExecucao, DiscoCheioNomeiaACausaEODispositivoFica)
   log.Adiciona(u"5101/E01 - 3526 OK."_qs);
   QString sErro;
   EXPECT_FALSE(log.Salva(sDispositivo, &sErro));
-  EXPECT_EQ(sErro, u"Não foi possível gravar o arquivo [/dev/full]: %1"_qs.arg(u"não há espaço livre no disco"_qs));
+  EXPECT_EQ(sErro, u"Não foi possível gravar o arquivo [/dev/full]: %1."_qs.arg(u"não há espaço livre no disco"_qs));
   EXPECT_FALSE(log.Salvo());
   struct stat Depois
   {};
@@ -294,7 +294,7 @@ TEST(LogExecucao, SalvarEmPipeSemLeitorVolta)
       leitor.readAll();
   }
   EXPECT_FALSE(salva.get());
-  EXPECT_EQ(sErro, u"Não foi possível gravar o arquivo [%1]: %2"_qs.arg(
+  EXPECT_EQ(sErro, u"Não foi possível gravar o arquivo [%1]: %2."_qs.arg(
                        sPipe, u"o dispositivo não responde, ou o pipe não tem leitor"_qs));
   EXPECT_FALSE(log.Salvo());
   struct stat st
@@ -335,7 +335,7 @@ TEST(LogExecucao, LinhaQueOArquivoTemporarioNaoDevolveRecusaOSalvamento)
 
     QString sErro;
     EXPECT_FALSE(log.Salva(sArquivo, &sErro));
-    EXPECT_EQ(sErro, u"Não foi possível gravar o arquivo [%1]: %2"_qs.arg(sArquivo, sFalha));
+    EXPECT_EQ(sErro, u"Não foi possível gravar o arquivo [%1]: %2."_qs.arg(sArquivo, sFalha));
     EXPECT_EQ(Conteudo(sArquivo), baLogAnterior);
     EXPECT_FALSE(log.Salvo());
     EXPECT_EQ(LinhasDoLog(log), lEsperadas);

@@ -102,7 +102,7 @@ TEST_F(LogListagem, ArquivoDeDadosRecusadoEDito)
   EXPECT_EQ(iPreviews, 1);
   ASSERT_EQ(dialogos.Mensagens.size(), 1);
   EXPECT_EQ(dialogos.Mensagens[0].sMensagem,
-            u"Não foi possível gravar o arquivo [%1]: %2"_qs.arg(listagem.VNomeArqErros,
+            u"Não foi possível gravar o arquivo [%1]: %2."_qs.arg(listagem.VNomeArqErros,
                                                                  u"o arquivo ou a pasta não existe"_qs));
   EXPECT_EQ(dialogos.Mensagens[0].Tipo, mtError);
 }

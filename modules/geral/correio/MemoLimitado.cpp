@@ -2,10 +2,11 @@
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -30,89 +31,114 @@ QString TextoDaTecla(const QKeyEvent* pEvento)
   return c.isPrint() || c.category() == QChar::Other_PrivateUse || bPar || c == u'\t' ? sTexto : QString();
 }
 
-// The first characters of sTexto that take iCabe UTF-16 units at most, a character of two kept
-// whole or left out whole.
-QString Cabe(const QString& sTexto, int iCabe)
+// Where each character of sTexto ends, as the user sees its characters (grapheme clusters).
+std::vector<qsizetype> FinsDosCaracteres(QStringView sTexto)
 {
-  QString s = sTexto.left(std::max(iCabe, 0));
-  if (!s.isEmpty() && s.back().isHighSurrogate())
-    s.chop(1);
-  return s;
+  std::vector<qsizetype> lFins;
+  QTextBoundaryFinder Letra(QTextBoundaryFinder::Grapheme, sTexto);
+  for (qsizetype iFim = Letra.toNextBoundary(); iFim > 0; iFim = Letra.toNextBoundary())
+    lFins.push_back(iFim);
+  return lFins;
 }
 
 } // namespace
 
 TMemoLimitado::TMemoLimitado(int iLimite, QWidget* pPai) : QPlainTextEdit(pPai), iPvLimite(iLimite) {}
 
-int TMemoLimitado::Tamanho() const { return document()->characterCount() - 1; }
+int TMemoLimitado::Caracteres(QStringView sTexto) { return int(FinsDosCaracteres(sTexto).size()); }
 
-int TMemoLimitado::Espaco() const
+int TMemoLimitado::Tamanho() const { return Caracteres(toPlainText()); }
+
+int TMemoLimitado::Teto() const { return std::max(iPvLimite, Tamanho()); }
+
+QString TMemoLimitado::QueCabe(const QString& sTexto, qsizetype iInicio, qsizetype iFim, const QString& sNovo,
+                               int iTeto)
 {
-  const QTextCursor Cursor = textCursor();
-  // Typed over (Insert), a character takes the place of the next one in its line.
-  const bool bSobrepoe = overwriteMode() && !Cursor.hasSelection() && !Cursor.atBlockEnd();
-  return std::max(iPvLimite, Tamanho()) - Tamanho() + Cursor.selectionEnd() - Cursor.selectionStart() +
-         (bSobrepoe ? 1 : 0);
+  const QStringView sAntes = QStringView(sTexto).left(iInicio);
+  const QStringView sDepois = QStringView(sTexto).mid(iFim);
+  const std::vector<qsizetype> lFins = FinsDosCaracteres(sNovo);
+  // The count of the whole text, not of the pieces: a character put in may join the one beside it
+  // (an accent written apart, an emoji's joiner).
+  for (qsizetype n = qsizetype(lFins.size()); n > 0;) {
+    const QString sEntra = sNovo.left(lFins[size_t(n - 1)]);
+    QString sResultado;
+    sResultado.reserve(sAntes.size() + sEntra.size() + sDepois.size());
+    sResultado.append(sAntes).append(sEntra).append(sDepois);
+    const int iTotal = Caracteres(sResultado);
+    if (iTotal <= iTeto)
+      return sEntra;
+    n -= std::max(1, iTotal - iTeto);
+  }
+  return QString();
 }
 
 void TMemoLimitado::keyPressEvent(QKeyEvent* pEvento)
 {
   const QString sTexto = TextoDaTecla(pEvento);
-  const int iEspaco = Espaco();
-  if (sTexto.size() <= iEspaco) {
-    const int iAntes = Tamanho();
+  // What the key replaces: the selection, or typed over (Insert) the next character of its line.
+  QTextCursor Cursor = textCursor();
+  if (overwriteMode() && !Cursor.hasSelection() && !Cursor.atBlockEnd())
+    Cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+  const QString sEntra = sTexto.isEmpty()
+                             ? sTexto
+                             : QueCabe(toPlainText(), Cursor.selectionStart(), Cursor.selectionEnd(), sTexto, Teto());
+  if (sEntra.size() == sTexto.size()) {
     QPlainTextEdit::keyPressEvent(pEvento);
-    CortaInserido(iAntes);
     return;
   }
   // What fits goes in where the cursor is; the rest of what was typed is left out, the document
   // untouched by it (Ctrl+Z then undoes what the user last put in).
-  if (const QString sEntra = Cabe(sTexto, iEspaco); !sEntra.isEmpty())
+  if (!sEntra.isEmpty())
     insertPlainText(sEntra);
   pEvento->accept();
-  emit TextoRecusado(int(sTexto.size()) - int(Cabe(sTexto, iEspaco).size()));
+  emit TextoRecusado(Caracteres(sTexto) - Caracteres(sEntra));
 }
 
 void TMemoLimitado::inputMethodEvent(QInputMethodEvent* pEvento)
 {
   const QString sTexto = pEvento->commitString();
-  const int iEspaco = Espaco() + pEvento->replacementLength();
-  if (sTexto.size() <= iEspaco) {
+  if (sTexto.isEmpty()) {
     QPlainTextEdit::inputMethodEvent(pEvento);
     return;
   }
-  const QString sEntra = Cabe(sTexto, iEspaco);
+  // The text committed takes the place of the selection and then of what the event names from the
+  // cursor.
+  const QTextCursor Cursor = textCursor();
+  QString sDocumento = toPlainText();
+  sDocumento.remove(Cursor.selectionStart(), Cursor.selectionEnd() - Cursor.selectionStart());
+  const qsizetype iInicio =
+      std::clamp<qsizetype>(Cursor.selectionStart() + pEvento->replacementStart(), 0, sDocumento.size());
+  const qsizetype iFim = std::clamp<qsizetype>(iInicio + pEvento->replacementLength(), iInicio, sDocumento.size());
+  const QString sEntra = QueCabe(sDocumento, iInicio, iFim, sTexto, Teto());
+  if (sEntra.size() == sTexto.size()) {
+    QPlainTextEdit::inputMethodEvent(pEvento);
+    return;
+  }
   QInputMethodEvent Parte(pEvento->preeditString(), pEvento->attributes());
   Parte.setCommitString(sEntra, pEvento->replacementStart(), pEvento->replacementLength());
   QPlainTextEdit::inputMethodEvent(&Parte);
   pEvento->accept();
-  emit TextoRecusado(int(sTexto.size() - sEntra.size()));
+  emit TextoRecusado(Caracteres(sTexto) - Caracteres(sEntra));
 }
 
 void TMemoLimitado::insertFromMimeData(const QMimeData* pOrigem)
 {
-  const int iAntes = Tamanho();
+  const int iTeto = Teto();
+  const int iInicio = textCursor().selectionStart();
   QPlainTextEdit::insertFromMimeData(pOrigem);
-  CortaInserido(iAntes);
-}
-
-void TMemoLimitado::CortaInserido(int iAntes)
-{
-  const int iDeFora = Tamanho() - std::max(iPvLimite, iAntes);
-  if (iDeFora <= 0)
-    return;
+  // What went in ends at the cursor: its characters past the limit are taken out again, in the
+  // same step of undo.
   QTextCursor Corte = textCursor();
   const int iFim = Corte.position();
-  int iInicio = iFim - iDeFora;
-  // A character of two UTF-16 units goes whole.
-  const QTextBlock Bloco = document()->findBlock(iInicio);
-  const int iNoBloco = iInicio - Bloco.position();
-  if (iNoBloco > 0 && iNoBloco < Bloco.text().size() && Bloco.text().at(iNoBloco).isLowSurrogate())
-    --iInicio;
+  const QString sTexto = toPlainText();
+  if (iFim <= iInicio || Caracteres(sTexto) <= iTeto)
+    return;
+  const QString sInserido = sTexto.mid(iInicio, iFim - iInicio);
+  const QString sEntra = QueCabe(sTexto, iInicio, iFim, sInserido, iTeto);
   Corte.joinPreviousEditBlock();
-  Corte.setPosition(iInicio);
+  Corte.setPosition(iInicio + int(sEntra.size()));
   Corte.setPosition(iFim, QTextCursor::KeepAnchor);
   Corte.removeSelectedText();
   Corte.endEditBlock();
-  emit TextoRecusado(iFim - iInicio);
+  emit TextoRecusado(Caracteres(sInserido) - Caracteres(sEntra));
 }

@@ -2,9 +2,11 @@
 // TMemoLimitado: a plain-text memo that takes what the user types, pastes or drops only up to
 // its limit of characters, as a single-line edit does with its maximum length: what the user
 // puts in stays where it was put and the cursor after it; past the limit nothing more goes in
-// (a paste goes in as far as it fits) and TextoRecusado tells how much was left out. What the
-// program sets (setPlainText) is kept whole, past the limit too: the memo then takes nothing
-// more until it is below it again, and its owner tells the user and refuses to use the text.
+// (a paste goes in as far as it fits) and TextoRecusado tells how much was left out. A character
+// is what the user sees as one (an accented letter written with its accent apart, an emoji of
+// several code points: one grapheme cluster), each line break one. What the program sets
+// (setPlainText) is kept whole, past the limit too: the memo then takes nothing more until it is
+// below it again, and its owner tells the user and refuses to use the text.
 
 #include <QPlainTextEdit>
 
@@ -14,8 +16,11 @@ class TMemoLimitado : public QPlainTextEdit
 public:
   TMemoLimitado(int iLimite, QWidget* pPai = nullptr);
 
+  // The characters of sTexto as the user sees them, each line break one.
+  static int Caracteres(QStringView sTexto);
+
   int Limite() const { return iPvLimite; }
-  // The characters the memo holds, each line break one: the length of toPlainText().
+  // The characters the memo holds (Caracteres of toPlainText()).
   int Tamanho() const;
 
 signals:
@@ -28,12 +33,11 @@ protected:
   void insertFromMimeData(const QMimeData* pOrigem) override;
 
 private:
-  // How many characters what the user puts in at the cursor may have: the room below the limit
-  // (none past it), the selection it replaces and, typed over, the character it replaces.
-  int Espaco() const;
-  // What the user just put in ends at the cursor (a paste, a drop): the characters of it past the
-  // limit (or past iAntes, when the memo held more than the limit before) are taken out again, in
-  // the same step of undo.
-  void CortaInserido(int iAntes);
+  // The most characters the memo may hold once the user puts something in: its limit, or what it
+  // holds when that is more (the user may replace, not add).
+  int Teto() const;
+  // The first characters of sNovo that the memo takes in place of [iInicio, iFim) of sTexto: as
+  // many as keep it within iTeto characters.
+  static QString QueCabe(const QString& sTexto, qsizetype iInicio, qsizetype iFim, const QString& sNovo, int iTeto);
   const int iPvLimite;
 };

@@ -37,10 +37,12 @@ QStringList LoginsDoPara(const QString& sPara)
 
 QString Numero(qsizetype i) { return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(i); }
 
-// A file of a message holds at most 3 bytes a character (UTF-8 writes each character of the text
-// in 1 to 3 bytes, one outside the Basic Multilingual Plane in 4 for its two; a line break with
-// its carriage return in 2), and its byte order mark.
-constexpr TLimiteLeitura LimiteArquivoMensagem{3 * TfrmNovaMensagem::iMaxMensagem + 3,
+// The bytes a message's file may take a character in UTF-8: a letter takes 1 to 3, an accent
+// written apart 2 more, the longest emoji (a family, a region's flag, a kiss with skin tones) some
+// 35. Salvar writes no more than Abrir reads.
+constexpr int iBytesPorCaractere = 64;
+// A file of a message, and its byte order mark.
+constexpr TLimiteLeitura LimiteArquivoMensagem{iBytesPorCaractere * TfrmNovaMensagem::iMaxMensagem + 3,
                                                "uma mensagem de 2.000 caracteres"};
 
 } // namespace
@@ -147,8 +149,8 @@ void TfrmNovaMensagem::MostraLimites()
   for (const bool bAssunto : {true, false})
     if (const QString s = Excesso(bAssunto, "enviar"); !s.isEmpty())
       lAvisos << s;
-  // At the limit, or below it after what did not go in (a character of two UTF-16 units with
-  // room for one): what was left out.
+  // At the limit, or below it after what did not go in (a character that would have joined the
+  // one beside it): what was left out.
   const int iTamanho = mmoMensagem->Tamanho();
   if (iTamanho == iMaxMensagem || (iTamanho < iMaxMensagem && iPvDeFora > 0)) {
     QString s = iTamanho == iMaxMensagem
@@ -160,8 +162,15 @@ void TfrmNovaMensagem::MostraLimites()
       s += QStringLiteral(" %1 caracteres não entraram.").arg(Numero(iPvDeFora));
     lAvisos << s;
   }
-  lblLimite->setText(lAvisos.join(u'\n'));
+  const QString sAvisos = lAvisos.join(u'\n');
+  if (sAvisos == lblLimite->text() && lblLimite->isVisibleTo(this) == !lAvisos.isEmpty())
+    return;
+  lblLimite->setText(sAvisos);
   lblLimite->setVisible(!lAvisos.isEmpty());
+  // The notice takes its room from the memo at once, and the line the cursor is on stays in view.
+  if (layout())
+    layout()->activate();
+  mmoMensagem->ensureCursorVisible();
 }
 
 void TfrmNovaMensagem::showEvent(QShowEvent* pEvento)
@@ -297,6 +306,15 @@ void TfrmNovaMensagem::btnSalvarClick()
   // Abrir reads back what Salvar writes: no more than a message holds.
   if (!CabeNosLimites(false, "salvar"))
     return;
+  const QByteArray baTexto = mmoMensagem->toPlainText().toUtf8();
+  if (const qsizetype iPode = qsizetype(iBytesPorCaractere) * iMaxMensagem; baTexto.size() > iPode) {
+    MensagemDlg(QStringLiteral("A mensagem ocupa %1 bytes em UTF-8, mais que os %2 que o arquivo de uma mensagem "
+                               "pode ter: encurte-a antes de salvar.")
+                    .arg(Numero(baTexto.size()), Numero(iPode)),
+                mtWarning, mbOK);
+    mmoMensagem->setFocus();
+    return;
+  }
   TPedidoArquivo pedido;
   pedido.Modo = TPedidoArquivo::Salvar;
   pedido.sTitulo = QStringLiteral("Salvar");
@@ -307,7 +325,7 @@ void TfrmNovaMensagem::btnSalvarClick()
   // A file that does not take the text (a folder without rights, a full disk) is told, and the
   // file saved before stays as it was.
   QString sErro;
-  if (!SubstituiArquivo(sArquivo, mmoMensagem->toPlainText().toUtf8(), &sErro))
+  if (!SubstituiArquivo(sArquivo, baTexto, &sErro))
     MensagemDlg(sErro, mtError, mbOK);
 }
 
@@ -328,12 +346,12 @@ void TfrmNovaMensagem::btnAbrirClick()
     // Read as text: the carriage returns go, as Qt's text mode drops them.
     baTexto.removeIf([](char c) { return c == '\r'; });
     sTexto = QString::fromUtf8(baTexto);
-    if (sTexto.size() > iMaxMensagem)
+    if (const int iCaracteres = TMemoLimitado::Caracteres(sTexto); iCaracteres > iMaxMensagem)
       sMotivo = QStringLiteral("o texto tem %1 caracteres, mais que os %2 que uma mensagem pode ter")
-                    .arg(Numero(sTexto.size()), Numero(iMaxMensagem));
+                    .arg(Numero(iCaracteres), Numero(iMaxMensagem));
   }
   if (!sMotivo.isEmpty()) {
-    MensagemDlg(QStringLiteral("Não foi possível abrir o arquivo [%1]: %2").arg(sArquivo, sMotivo), mtError, mbOK);
+    MensagemDlg(QStringLiteral("Não foi possível abrir o arquivo [%1]: %2.").arg(sArquivo, sMotivo), mtError, mbOK);
     return;
   }
   // The file's text takes the place of the one typed as one step that Ctrl+Z undoes.

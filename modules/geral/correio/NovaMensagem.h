@@ -5,11 +5,13 @@
 // The window ends with OK only after the rows are stored; when the database refuses them the
 // user is told and the message stays in the window. A message written or changed since the
 // window opened is not dropped (Cancelar, Esc, closing the window) without the user's yes.
-// The subject holds 40 characters and the text 2,000: typed, pasted or dropped, nothing goes in
-// past them, and the window says the text reached its limit and what was left out. What the
-// caller fills in (a reply or a forward quoting a long message) is kept whole, past the limits
-// too: the window says by how much, and Enviar and Salvar refuse it until the user shortens it;
-// Abrir refuses a file of more characters than a message holds, the text typed staying.
+// The subject holds 40 characters (UTF-16 units, as its edit counts them; its column takes them
+// all) and the text 2,000 (characters as the user sees them, each line break one): typed, pasted
+// or dropped, nothing goes in past them, and the window says the text reached its limit and what
+// was left out. What the caller fills in (a reply or a forward quoting a long message) is kept
+// whole, past the limits too: the window says by how much, and Enviar and Salvar refuse it until
+// the user shortens it; Abrir refuses a file of more characters than a message holds, the text
+// typed staying, and Salvar a text of more bytes than Abrir reads.
 
 #include "modules/geral/correio/MemoLimitado.h"
 

@@ -74,9 +74,13 @@ TVerificacaoCancelada VerificaECancela(quint16 iPorta, const std::function<bool(
   return r;
 }
 
-const QString sCancelada = QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados.\nA conexão com o "
-                                          "banco de dados não foi aberta: a espera pela resposta foi cancelada pelo "
-                                          "usuário.");
+// Cancelled while it waited for what (the server's connection, the database's answer).
+QString Cancelada(const char* sPeloQue)
+{
+  return QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados.\nA conexão com o banco de dados não "
+                        "foi aberta: a espera %1 foi cancelada pelo usuário.")
+      .arg(QString::fromUtf8(sPeloQue));
+}
 
 } // namespace
 
@@ -93,7 +97,7 @@ TEST(GeralConexaoCancelada, UmaTentativaEAParadaDoUsuario)
     EXPECT_FALSE(r.bAberta);
     EXPECT_EQ(r.lJanelas.join(u'|').toStdString(),
               u"Aguardando o servidor do banco de dados 127.0.0.1:%1…"_qs.arg(Cheia.Porta()).toStdString());
-    EXPECT_EQ(r.lMensagens.join(u"\n--\n"_qs).toStdString(), sCancelada.toStdString());
+    EXPECT_EQ(r.lMensagens.join(u"\n--\n"_qs).toStdString(), Cancelada("pela conexão com o servidor").toStdString());
     EXPECT_EQ(r.sDriver.toStdString(), "dbexpida40.dll") << "a second try was made";
     EXPECT_EQ(r.lJanelasDepois.join(u'|').toStdString(), "") << "a waits' window showed after the Cancelar";
     EXPECT_LT(r.iMsSemFila, iEsperaTeste / 2) << "the check ran on past its Cancelar";
@@ -105,7 +109,7 @@ TEST(GeralConexaoCancelada, UmaTentativaEAParadaDoUsuario)
     const TVerificacaoCancelada r = VerificaECancela(Calado.Porta(), [&] { return Calado.Conexoes() >= 2; });
     EXPECT_FALSE(r.bAberta);
     EXPECT_EQ(r.lJanelas.join(u'|').toStdString(), "Aguardando a abertura do banco de dados…");
-    EXPECT_EQ(r.lMensagens.join(u"\n--\n"_qs).toStdString(), sCancelada.toStdString());
+    EXPECT_EQ(r.lMensagens.join(u"\n--\n"_qs).toStdString(), Cancelada("pela resposta").toStdString());
     EXPECT_EQ(r.sDriver.toStdString(), "dbexpida40.dll") << "a second try was made";
     EXPECT_EQ(Calado.Conexoes(), 2) << "the server was reached again";
     EXPECT_EQ(r.lJanelasDepois.join(u'|').toStdString(), "") << "a waits' window showed after the Cancelar";

@@ -486,7 +486,7 @@ TEST_F(GeralTela, AConfigurationFileIsNeverLargerThanItsReaderReads)
     lMensagens << p.sMensagem;
   EXPECT_EQ(lMensagens, QStringList{"Não foi possível gravar o arquivo [" + sArquivo +
                                     "]: o arquivo teria 16.777.217 bytes, mais que os 16.777.216 que uma "
-                                    "configuração de tela pode ter"});
+                                    "configuração de tela pode ter."});
   ASSERT_TRUE(antes.open(QIODevice::ReadOnly));
   EXPECT_TRUE(antes.readAll() == "[frmGrande]\r\n");
   antes.close();

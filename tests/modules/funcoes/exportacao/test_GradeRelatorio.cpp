@@ -183,7 +183,7 @@ TEST_F(GradeRelatorio, PlanilhaRecusadaDeixaAAnteriorByteAByte)
     return QString();
   };
   const QString sSemEspaco = MotivoDiscoCheio();
-  EXPECT_EQ(Exporta(sNoDiscoCheio), u"Não foi possível gravar o arquivo [%1]: %2"_qs.arg(sNoDiscoCheio, sSemEspaco));
+  EXPECT_EQ(Exporta(sNoDiscoCheio), u"Não foi possível gravar o arquivo [%1]: %2."_qs.arg(sNoDiscoCheio, sSemEspaco));
   const QByteArray baTemporarios = qgetenv("TMPDIR");
   qputenv("TMPDIR", QFile::encodeName(disco.Pasta()));
   const QString sErroTemporarios = Exporta(sComTemporariosCheios);
@@ -191,7 +191,7 @@ TEST_F(GradeRelatorio, PlanilhaRecusadaDeixaAAnteriorByteAByte)
   EXPECT_TRUE(sErroTemporarios.startsWith(
       u"Não foi possível gravar o arquivo [%1]: a planilha não pôde ser gerada"_qs.arg(sComTemporariosCheios)))
       << sErroTemporarios.toStdString();
-  EXPECT_TRUE(sErroTemporarios.endsWith(u": "_qs + sSemEspaco)) << sErroTemporarios.toStdString();
+  EXPECT_TRUE(sErroTemporarios.endsWith(u": "_qs + sSemEspaco + u'.')) << sErroTemporarios.toStdString();
   EXPECT_EQ(Conteudo(sNoDiscoCheio), lAnteriores[0]);
   EXPECT_EQ(Conteudo(sComTemporariosCheios), lAnteriores[1]);
   EXPECT_EQ(QDir(disco.Pasta()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -224,7 +224,7 @@ TEST_F(GradeRelatorio, PlanilhaCortadaPeloLimiteRecusada)
     return QStringList{u"gravada"_qs};
   };
   const QString sRecusa = u"Não foi possível gravar o arquivo [%1]: a planilha gerada está incompleta (parte "
-                          "[xl/worksheets/sheet1.xml]): %2"_qs.arg(sArquivo, MotivoLimiteDeArquivo());
+                          "[xl/worksheets/sheet1.xml]): %2."_qs.arg(sArquivo, MotivoLimiteDeArquivo());
   EXPECT_EQ(TextosDoFilho([] { return true; }, Exporta), QStringList{sRecusa});
   EXPECT_EQ(ComoOutroUsuario(Exporta), QStringList{sRecusa});
   EXPECT_EQ(Conteudo(sArquivo), baAnterior);
@@ -270,7 +270,7 @@ TEST_F(GradeRelatorio, ArquivoCompactadoRecusadoDitoEmPortugues)
   };
   EXPECT_EQ(TextosDoFilho([] { return true; }, Exporta),
             QStringList{u"Não foi possível gravar o arquivo [%1]: a planilha não pôde ser gerada: o arquivo compactado "
-                        "da planilha não pôde ser gravado: %2"_qs.arg(sArquivo, MotivoLimiteDeArquivo())});
+                        "da planilha não pôde ser gravado: %2."_qs.arg(sArquivo, MotivoLimiteDeArquivo())});
   EXPECT_EQ(Conteudo(sArquivo), baAnterior);
 }
 
@@ -342,7 +342,7 @@ TEST_F(GradeRelatorio, TextoMaiorQueACelulaRecusaAPlanilha)
   }
   EXPECT_EQ(sErro,
             u"Não foi possível gravar o arquivo [%1]: a planilha não pôde ser gerada (linha 3 da grade, coluna "
-            "[T_TEXTO]): o texto passa dos 32.767 caracteres que uma célula da planilha guarda"_qs.arg(sArquivo));
+            "[T_TEXTO]): o texto passa dos 32.767 caracteres que uma célula da planilha guarda."_qs.arg(sArquivo));
   EXPECT_EQ(Conteudo(sArquivo), baAnterior);
 }
 

@@ -242,7 +242,8 @@ TEST(LayoutTxt, DiscoQueRecusaOsBytesDeixaOArquivoAnterior)
       sErro = QString::fromUtf8(e.what());
     }
   }
-  EXPECT_EQ(sErro, QStringLiteral("Não foi possível gravar o arquivo [%1]: %2").arg(sArquivo, MotivoLimiteDeArquivo()));
+  EXPECT_EQ(sErro,
+            QStringLiteral("Não foi possível gravar o arquivo [%1]: %2.").arg(sArquivo, MotivoLimiteDeArquivo()));
   QFile arq(sArquivo);
   ASSERT_TRUE(arq.open(QIODevice::ReadOnly));
   EXPECT_EQ(arq.readAll(), baAnterior);

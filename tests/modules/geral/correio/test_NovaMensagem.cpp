@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -255,7 +256,7 @@ TEST_F(NovaMensagem, DigitadoNoLimiteFicaOndeFoiDigitado)
 // A paste (Ctrl+V) past the limit goes in where the cursor is as far as the message takes it,
 // the cursor after it and the text around it as it was, and the window says how many characters
 // were left out (a line break pasted with its carriage return is one); Ctrl+Z takes the paste
-// back whole. With room for one, a character of two UTF-16 units does not go in half.
+// back whole.
 TEST_F(NovaMensagem, ColadoAlemDoLimiteEntraAteOLimite)
 {
   TfrmNovaMensagem frm(Apl(), *dm);
@@ -272,39 +273,114 @@ TEST_F(NovaMensagem, ColadoAlemDoLimiteEntraAteOLimite)
   const QString sEntrou = u"Colado 001\nColado 002\nColado 003\nColado 004\nColado"_qs;
   EXPECT_EQ(mmo->toPlainText(), sTexto.left(550) + sEntrou + sTexto.mid(550));
   EXPECT_EQ(mmo->textCursor().position(), 600);
-  EXPECT_EQ(AvisoDoLimite(frm),
-            u"A mensagem chegou aos 2.000 caracteres que pode ter. 60 caracteres não entraram."_qs);
+  EXPECT_EQ(AvisoDoLimite(frm), u"A mensagem chegou aos 2.000 caracteres que pode ter. 60 caracteres não entraram."_qs);
   QTest::keyClick(mmo, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(mmo->toPlainText(), sTexto);
   EXPECT_EQ(AvisoDoLimite(frm), QString());
-
-  // Room for one: a face of two UTF-16 units, then "a". The face does not fit, nor what follows it.
-  const QString sCara = QString::fromUcs4(U"\U0001F600");
-  ASSERT_EQ(sCara.size(), 2);
-  const QString sQuase = Linhas(181, u"Fim."_qs) + u"!!!!"_qs; // 1,999 characters
-  ASSERT_EQ(sQuase.size(), 1999);
-  mmo->setPlainText(sQuase);
-  CursorEm(mmo, 0);
-  QApplication::clipboard()->setText(sCara + u"a"_qs);
-  QTest::keyClick(mmo, Qt::Key_V, Qt::ControlModifier);
-  EXPECT_EQ(mmo->toPlainText(), sQuase);
-  EXPECT_EQ(mmo->textCursor().position(), 0);
-  EXPECT_EQ(AvisoDoLimite(frm), u"A mensagem pode ter até 2.000 caracteres. 3 caracteres não entraram."_qs);
-  // And with room for two it goes in, the "a" left out.
-  CursorEm(mmo, 1999);
-  QTest::keyClick(mmo, Qt::Key_Backspace);
-  CursorEm(mmo, 0);
-  QTest::keyClick(mmo, Qt::Key_V, Qt::ControlModifier);
-  EXPECT_EQ(mmo->toPlainText(), sCara + sQuase.left(1998));
-  EXPECT_EQ(mmo->textCursor().position(), 2);
-  EXPECT_EQ(AvisoDoLimite(frm), u"A mensagem chegou aos 2.000 caracteres que pode ter. 1 caractere não entrou."_qs);
 }
 
-// Abrir on a file of more characters than a message holds (5,000) is refused with its count and
-// the limit, the text typed staying; one of exactly 2,000 (accented, its lines ended by CR LF, so
-// 2,600 bytes) opens whole, and Ctrl+Z brings back the text it replaced. Salvar writes no more
-// than Abrir reads: a text past the limit (a forwarded message's) is refused before the file is
-// asked for.
+// The notice under the text takes its room from the memo, as it shows when the text reaches its
+// limit and as it grows a line when a key past the limit is refused (the window as wide as the
+// notice's first sentence): the line the cursor is on, the last one in view, stays wholly in view.
+// Typed a key at a time, each handled before the next comes.
+TEST_F(NovaMensagem, AvisoDoLimiteNaoEscondeOCursor)
+{
+  const QString sTexto = Linhas(181, u"Fim."_qs); // 1,995 characters, 182 lines of 11
+  TfrmNovaMensagem frm(Apl(), *dm);
+  QPlainTextEdit* mmo = MemoNaTela(frm, sTexto);
+  ProcessaPostados();
+  const QFontMetrics fm(frm.lblLimite->font());
+  const QString sChegou = u"A mensagem chegou aos 2.000 caracteres que pode ter."_qs;
+  const int iLargura = fm.horizontalAdvance(sChegou) + fm.averageCharWidth() * 4;
+  ASSERT_LT(iLargura, fm.horizontalAdvance(sChegou + u" 1 caractere não entrou."_qs));
+  frm.resize(frm.width() + iLargura - mmo->width(), frm.height());
+  ProcessaPostados();
+  ASSERT_EQ(mmo->width(), iLargura);
+  // The text from its top, the cursor at the start of the last line wholly in view.
+  ASSERT_EQ(mmo->verticalScrollBar()->value(), 0);
+  QTextCursor Ultima = mmo->cursorForPosition(QPoint(1, mmo->viewport()->height() - 1));
+  if (!mmo->viewport()->rect().contains(mmo->cursorRect(Ultima)))
+    Ultima.movePosition(QTextCursor::PreviousBlock);
+  const int iLinha = Ultima.blockNumber();
+  ASSERT_GT(iLinha, 1);
+  CursorEm(mmo, 11 * iLinha);
+  ASSERT_EQ(mmo->verticalScrollBar()->value(), 0);
+  for (const QChar c : u"ABCDEF"_qs) {
+    QTest::keyClick(mmo, c.toLatin1());
+    ProcessaPostados();
+    const QRect cursor = mmo->cursorRect();
+    EXPECT_TRUE(mmo->viewport()->rect().contains(cursor))
+        << "after " << char(c.toLatin1()) << ": the cursor at " << cursor.y() << ", " << cursor.height()
+        << " px tall, in a memo of " << mmo->viewport()->height() << " px";
+  }
+  EXPECT_EQ(AvisoDoLimite(frm), sChegou + u" 1 caractere não entrou."_qs);
+  EXPECT_EQ(mmo->textCursor().position(), 11 * iLinha + 5);
+}
+
+// What the user sees as one character counts one, however many UTF-16 units and code points it
+// takes (an emoji, a family of them joined, a region's flag, a letter with its accent written
+// apart): typed at the limit it is left out whole, told as one character; composed or pasted with
+// room for one, it goes in whole where the cursor is, the cursor after it, and what follows it is
+// left out, told as one; an accent typed after a letter at the limit joins the letter and goes in,
+// nothing left out.
+TEST_F(NovaMensagem, CaractereComoOUsuarioOVe)
+{
+  const QString sCara = QString::fromUcs4(U"\U0001F600");
+  const QString sFamilia = QString::fromUcs4(U"\U0001F468\u200D\U0001F469\u200D\U0001F467");
+  const QString sBandeira = QString::fromUcs4(U"\U0001F1E7\U0001F1F7");
+  const QString sAcento = QString::fromUcs4(U"\u0301");
+  const QString sQuase = Linhas(181, u"Fim."_qs) + u"!!!!"_qs; // 1,999 characters
+  ASSERT_EQ(sQuase.size(), 1999);
+  enum TComo { Tecla, Metodo, Cola };
+  const QString sNoLimite = u"A mensagem chegou aos 2.000 caracteres que pode ter."_qs;
+  const QString sUmDeFora = sNoLimite + u" 1 caractere não entrou."_qs;
+  const struct
+  {
+    const char* sCaso;
+    QString sInicio;
+    int iCursor;
+    TComo Como;
+    QString sPosto;
+    QString sEntra; // what goes in at the cursor
+    QString sAviso;
+  } Casos[] = {
+      {"a face typed at the limit", sQuase + u"!"_qs, 2000, Tecla, sCara, QString(), sUmDeFora},
+      {"a family and a letter pasted with room for one", sQuase, 0, Cola, sFamilia + u"b"_qs, sFamilia, sUmDeFora},
+      {"a face and a letter pasted with room for one", sQuase, 110, Cola, sCara + u"a"_qs, sCara, sUmDeFora},
+      {"two flags composed with room for one", sQuase, 1999, Metodo, sBandeira + sBandeira, sBandeira, sUmDeFora},
+      {"a letter with its accent apart and another pasted with room for one", sQuase, 1999, Cola,
+       u"e"_qs + sAcento + u"x"_qs, u"e"_qs + sAcento, sUmDeFora},
+      {"an accent typed after a letter at the limit", sQuase + u"e"_qs, 2000, Tecla, sAcento, sAcento, sNoLimite},
+  };
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(c.sCaso);
+    TfrmNovaMensagem frm(Apl(), *dm);
+    QPlainTextEdit* mmo = MemoNaTela(frm, c.sInicio);
+    CursorEm(mmo, c.iCursor);
+    if (c.Como == Tecla) {
+      QKeyEvent Tecla(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, c.sPosto);
+      QApplication::sendEvent(mmo, &Tecla);
+    } else if (c.Como == Metodo) {
+      QInputMethodEvent Composto;
+      Composto.setCommitString(c.sPosto);
+      QApplication::sendEvent(mmo, &Composto);
+    } else {
+      QApplication::clipboard()->setText(c.sPosto);
+      QTest::keyClick(mmo, Qt::Key_V, Qt::ControlModifier);
+    }
+    EXPECT_EQ(mmo->toPlainText(), c.sInicio.left(c.iCursor) + c.sEntra + c.sInicio.mid(c.iCursor));
+    EXPECT_EQ(mmo->textCursor().position(), c.iCursor + c.sEntra.size());
+    EXPECT_EQ(AvisoDoLimite(frm), c.sAviso);
+  }
+}
+
+// Abrir on a file of more characters than a message holds (5,000; 2,001 emoji of 4 bytes each) is
+// refused with its count and the limit, the text typed staying; one of exactly 2,000 (accented,
+// its lines ended by CR LF, so 2,600 bytes; 2,000 emoji, 8,000 bytes) opens whole, and Ctrl+Z
+// brings back the text it replaced. Salvar writes no more than Abrir reads: a text past the limit
+// (a forwarded message's) is refused before the file is asked for, and so is one of 2,000
+// characters whose bytes pass what Abrir reads (each a letter with 40 accents, 81 bytes); 2,000
+// families of joined emoji (18 bytes each) are saved and opened back whole.
 TEST_F(NovaMensagem, AbrirESalvarNoLimiteDaMensagem)
 {
   const QString sPasta = Banco().Pasta();
@@ -320,16 +396,20 @@ TEST_F(NovaMensagem, AbrirESalvarNoLimiteDaMensagem)
   ASSERT_EQ(baDoisMil.size(), 2600);
   const QString sDoisMil = Grava(u"doismil.txt"_qs, baDoisMil);
   const QString sDoisMilEUm = Grava(u"doismileum.txt"_qs, baDoisMil + "!");
+  const QString sCara = QString::fromUcs4(U"\U0001F600");
+  const QString sCaras = Grava(u"caras.txt"_qs, QString(sCara).repeated(2000).toUtf8());
+  const QString sCarasEUma = Grava(u"carasemaisuma.txt"_qs, QString(sCara).repeated(2001).toUtf8());
 
   TfrmNovaMensagem frm(Apl(), *dm);
   const QString sDigitado = u"Texto digitado, ainda não salvo"_qs;
   frm.Preenche(QString(), QString(), sDigitado);
-  for (const auto& [sArquivo, sContagem] : {std::pair{sCinco, u"5.000"_qs}, std::pair{sDoisMilEUm, u"2.001"_qs}}) {
+  for (const auto& [sArquivo, sContagem] :
+       {std::pair{sCinco, u"5.000"_qs}, std::pair{sDoisMilEUm, u"2.001"_qs}, std::pair{sCarasEUma, u"2.001"_qs}}) {
     dialogos.Mensagens.clear();
     dialogos.RespondeArquivo(sArquivo);
     frm.btnAbrirClick();
     EXPECT_EQ(Mensagens(), QStringList{u"Não foi possível abrir o arquivo [%1]: o texto tem %2 caracteres, mais que "
-                                       "os 2.000 que uma mensagem pode ter"_qs.arg(sArquivo, sContagem)});
+                                       "os 2.000 que uma mensagem pode ter."_qs.arg(sArquivo, sContagem)});
     EXPECT_EQ(frm.mmoMensagem->toPlainText(), sDigitado);
   }
   dialogos.Mensagens.clear();
@@ -340,6 +420,10 @@ TEST_F(NovaMensagem, AbrirESalvarNoLimiteDaMensagem)
   EXPECT_EQ(frm.mmoMensagem->toPlainText().size(), 2000);
   frm.mmoMensagem->undo();
   EXPECT_EQ(frm.mmoMensagem->toPlainText(), sDigitado);
+  dialogos.RespondeArquivo(sCaras);
+  frm.btnAbrirClick();
+  EXPECT_TRUE(Mensagens().isEmpty()) << Mensagens().join(u'\n').toStdString();
+  EXPECT_EQ(frm.mmoMensagem->toPlainText(), QString(sCara).repeated(2000));
 
   // A text past the limit, as a forward leaves it: Salvar refuses it and asks for no file.
   const QString sLongo = QString(2001, u'y');
@@ -351,6 +435,29 @@ TEST_F(NovaMensagem, AbrirESalvarNoLimiteDaMensagem)
                                      "antes de salvar."_qs});
   EXPECT_EQ(dialogos.Arquivos.size(), iPedidos);
   EXPECT_EQ(frm.mmoMensagem->toPlainText(), sLongo);
+
+  const QString sAcentuada = u"e"_qs + QString(40, QChar(0x0301));
+  const QString sPesado = QString(sAcentuada).repeated(2000);
+  ASSERT_EQ(sPesado.toUtf8().size(), 162000);
+  frm.Preenche(QString(), QString(), sPesado);
+  dialogos.Mensagens.clear();
+  frm.btnSalvarClick();
+  EXPECT_EQ(Mensagens(), QStringList{u"A mensagem ocupa 162.000 bytes em UTF-8, mais que os 128.000 que o arquivo de "
+                                     "uma mensagem pode ter: encurte-a antes de salvar."_qs});
+  EXPECT_EQ(dialogos.Arquivos.size(), iPedidos);
+  EXPECT_EQ(AvisoDoLimite(frm), u"A mensagem chegou aos 2.000 caracteres que pode ter."_qs);
+
+  const QString sFamilias = QString::fromUcs4(U"\U0001F468\u200D\U0001F469\u200D\U0001F467").repeated(2000);
+  ASSERT_EQ(sFamilias.toUtf8().size(), 36000);
+  frm.Preenche(QString(), QString(), sFamilias);
+  dialogos.Mensagens.clear();
+  dialogos.RespondeArquivo(sPasta + u"/familias.txt"_qs);
+  frm.btnSalvarClick();
+  TfrmNovaMensagem outra(Apl(), *dm);
+  dialogos.RespondeArquivo(sPasta + u"/familias.txt"_qs);
+  outra.btnAbrirClick();
+  EXPECT_TRUE(Mensagens().isEmpty()) << Mensagens().join(u'\n').toStdString();
+  EXPECT_EQ(outra.mmoMensagem->toPlainText(), sFamilias);
 }
 
 // Abrir on what is not a message's file, picked in the file dialog: a pipe nobody writes to (it
@@ -374,7 +481,7 @@ TEST_F(NovaMensagem, AbrirRecusaOQueNaoEhUmaMensagem)
   } Casos[] = {
       {"mensagem.fifo", "é um pipe, não um arquivo comum"},
       {"sem-fim.txt", "é um dispositivo, não um arquivo comum"},
-      {"grande.txt", "o arquivo tem 3,2 GiB, mais que os 5,9 KiB que uma mensagem de 2.000 caracteres pode ter"},
+      {"grande.txt", "o arquivo tem 3,2 GiB, mais que os 125 KiB que uma mensagem de 2.000 caracteres pode ter"},
       {"pasta.txt", "é uma pasta, não um arquivo"},
   };
   TfrmNovaMensagem frm(Apl(), *dm);
@@ -396,7 +503,8 @@ TEST_F(NovaMensagem, AbrirRecusaOQueNaoEhUmaMensagem)
       ADD_FAILURE() << "Abrir did not end by itself within the cap";
       continue;
     }
-    EXPECT_EQ(l->value(0), "Não foi possível abrir o arquivo [" + sArquivo + "]: " + QString::fromUtf8(c.sMotivo));
+    EXPECT_EQ(l->value(0),
+              "Não foi possível abrir o arquivo [" + sArquivo + "]: " + QString::fromUtf8(c.sMotivo) + '.');
     EXPECT_EQ(l->value(1), "erro");
     EXPECT_EQ(l->value(2), sTexto);
   }
@@ -421,7 +529,7 @@ TEST_F(NovaMensagem, SalvarSobreMensagemAnteriorComDiscoCheio)
 
   frm.mmoMensagem->setPlainText(QString(1000, u'x'));
   const QString sEsperada =
-      QString("Não foi possível gravar o arquivo [%1]: %2").arg(sArquivo, MotivoLimiteDeArquivo());
+      QString("Não foi possível gravar o arquivo [%1]: %2.").arg(sArquivo, MotivoLimiteDeArquivo());
   const int iResultado = EmFilhoComLimite(16, [&] {
     dialogos.Mensagens.clear();
     dialogos.RespondeArquivo(sArquivo);
