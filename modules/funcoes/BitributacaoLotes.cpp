@@ -156,7 +156,7 @@ void TdmFuncoesGerais::ChamaGravaNotaPecPecaDuasTributacoes(int pEmpresa, int pR
             (Metodos.sPbLogRecusado.isEmpty()
                  ? QStringLiteral("Veja detalhes no arquivo de log: ") +
                        QDir(Metodos.sPbPastaLog).filePath(QStringLiteral("LogProcessoBitributacao.txt"))
-                 : QStringLiteral("Os detalhes não puderam ser registrados no log. ") + Metodos.sPbLogRecusado + u'.') +
+                 : QStringLiteral("Os detalhes não puderam ser registrados no log. ") + Metodos.sPbLogRecusado) +
             QStringLiteral(" - \n") + Retorno.Mensagem,
         mtWarning, mbOK);
 }
