@@ -208,8 +208,9 @@ public:
   // extensions; true when one was opened, and also when the parameters are incomplete (after
   // saying so).
   bool VisualizaImagemCliente(int PCliente, int PSequencia);
-  // Starts the browser with the link (its first 299 characters) as its argument after "--", to
-  // run on its own (nothing waits for it); true when it started. A link that is no http, https or
+  // Starts the browser with the link (its first 299 characters) as its argument after "--" and
+  // waits for it to end (ExecutaEEspera: the window painting, the user's input dropped, its
+  // Cancelar leaving the browser running); true when it started. A link that is no http, https or
   // file address is not opened (the user is told) and gives false.
   bool VisualizaLink(const QString& PNavegador, const QString& PLink);
   // Opens a folder or a file with the desktop's own program (no shell line); answers whether it

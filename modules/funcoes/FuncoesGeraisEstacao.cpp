@@ -7,14 +7,16 @@
 
 #include "app/Aplicacao.h"
 #include "app/Dialogos.h"
+#include "app/Processo.h"
 #include "ui/DBCheckBox.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QUrl>
+
+#include <cerrno>
 
 namespace {
 
@@ -131,6 +133,13 @@ bool TdmFuncoesGerais::VisualizaLink(const QString& PNavegador, const QString& P
                 mtError, mbOK);
     return false;
   }
-  // The browser runs on its own: nothing waits for it to end.
-  return QProcess::startDetached(PNavegador, {QStringLiteral("--"), sLink});
+  // The window waits for the browser to end (ExecutaEEspera). A browser left running (the
+  // hour passed, the user's Cancelar, the program's stop) shows the link all the same.
+  switch (ExecutaEEspera(PNavegador, {QStringLiteral("--"), sLink})) {
+  case 0:
+  case ETIMEDOUT:
+  case ECANCELED:
+  case EINTR: return true;
+  default: return false;
+  }
 }
