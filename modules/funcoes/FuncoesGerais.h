@@ -1113,10 +1113,7 @@ public:
                                                   pEnvUsuario);
   }
 
-  // ---- rental, ERP credit and other checks (integracoes/Verificacoes.cpp)
-  // Shows the waiting window while the server polls for the ERP's answer.
-  bool VerificaClienteSAP(int pCliente, double& pVlrLimite, double& pVlrUtilizado, double& pVlrDisponivel,
-                          int& pCodClienteFaturamento);
+  // ---- rental and other checks (integracoes/Verificacoes.cpp)
   bool VerificaCentroCustoInativo(int pEmpresa, int pRevenda, int pVendedor, QString& pMensagemInativo)
   {
     return pPvServidor->VerificaCentroCustoInativo(pEmpresa, pRevenda, pVendedor, pMensagemInativo);
