@@ -124,7 +124,6 @@ void Execucao(benchmark::State& st)
   }
   QString sErro;
   TConexaoTeste con(BaseExecucao(e.iNotas));
-  e.iPaginasEmCache = con.Valor(QStringLiteral("select MON$PAGE_BUFFERS from MON$DATABASE")).toInt();
   TdmGeral geral(con.Apl(), con.Conexao(), nullptr, {}, [] {});
   TdmFuncoesGerais funcoes(con.Apl(), con.Conexao(), geral, nullptr, std::make_shared<TFuncoesGerais01>(), [] {});
   TServicoDialogoDesassistido dialogos{QString()};
@@ -155,6 +154,10 @@ void Execucao(benchmark::State& st)
     else if (form.Log().Tamanho() != e.iNotas || !QFileInfo(sLog).size())
       sErro = QStringLiteral("o log tem %1 linhas de %2 notas").arg(form.Log().Tamanho()).arg(e.iNotas);
   }
+  // Read after the run, on the benchmark's own connection to the database: that connection (some
+  // 3.3 MiB of the engine's memory and code) and the engine's monitoring snapshot (0.3 MiB more)
+  // are the benchmark's, not the program's, and stay out of the memory measured before the run.
+  e.iPaginasEmCache = con.Valor(QStringLiteral("select MON$PAGE_BUFFERS from MON$DATABASE")).toInt();
   if (sErro.isEmpty())
     sErro = Conferencia(con.Banco(), iPrimeiraMedida, e.iNotas);
   if (!sErro.isEmpty() || e.vAmostras.empty()) {
