@@ -292,14 +292,15 @@ QString TdmFuncoesGeraisServer::BuscaOrigem(int PEmpresa, int PRevenda, int PNum
 
 // ---------------------------------------------------------------- client forwarders
 
-void TdmFuncoesGerais::ConsisteMovimentosLocacoes()
+void TFuncoesGeraisVerificacoes::ConsisteMovimentosLocacoes()
 {
   pPvServidor->ConsisteMovimentosLocacoes(pPvGeral->MensagemCallback());
 }
 
-QString TdmFuncoesGerais::RetornaCodPropriedadeVeiculoInventario(int pEmpresa, int pRevenda, const QString& Veiculo,
-                                                                 const QDateTime& DataLimite, int& pCliente,
-                                                                 QString& pFisJur)
+QString TFuncoesGeraisVerificacoes::RetornaCodPropriedadeVeiculoInventario(int pEmpresa, int pRevenda,
+                                                                           const QString& Veiculo,
+                                                                           const QDateTime& DataLimite, int& pCliente,
+                                                                           QString& pFisJur)
 {
   return pPvServidor->RetornaCodPropriedadeVeiculoInventario(
       pEmpresa, pRevenda, Veiculo, TdmFuncoesGeraisServer::DataHoraParaTexto(DataLimite), pCliente, pFisJur);
