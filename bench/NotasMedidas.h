@@ -24,8 +24,10 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
+#include <QUuid>
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -256,13 +258,17 @@ inline QString DigestoBase(std::initializer_list<QStringList> lPreenchimento)
   return QString::fromLatin1(hash.result().toHex().left(12));
 }
 
-// Keeps the database as sDestino, copied under another name first: a run stopped midway leaves
-// no file that looks whole.
+// Keeps the database as sDestino, read-only (the measurements copy it): copied under a name of
+// its own first, so that a run stopped midway leaves no file that looks whole, and a run beside
+// that keeps the same database at the same time replaces it whole.
 inline void GuardaBase(TBancoTeste& banco, const QString& sDestino)
 {
   banco.Fecha();
-  const QString sParcial = sDestino + QStringLiteral(".parcial");
-  QFile::remove(sParcial);
-  if (!QFile::copy(banco.Arquivo(), sParcial) || !QFile::rename(sParcial, sDestino))
+  const QString sParcial = sDestino + QStringLiteral(".parcial.") + QUuid::createUuid().toString(QUuid::Id128);
+  if (!QFile::copy(banco.Arquivo(), sParcial) ||
+      !QFile::setPermissions(sParcial, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther) ||
+      std::rename(QFile::encodeName(sParcial).constData(), QFile::encodeName(sDestino).constData()) != 0) {
+    QFile::remove(sParcial);
     qFatal("não foi possível guardar %s", qPrintable(sDestino));
+  }
 }

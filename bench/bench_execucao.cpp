@@ -9,7 +9,8 @@
 // with its document stored in FAT_XMLNFE_RECEBIDO, on embedded Firebird. Each run's database is
 // made once and kept in the build folder (bench/dados: about 290 MB for 10,000 invoices and
 // 2.7 GB for 100,000); a run takes a copy of its own. After each run every column the update
-// writes is checked and its log must hold one "OK." line per invoice.
+// writes is checked and its log must hold one "OK." line per invoice. Runs at once share the kept
+// databases, which no run writes.
 //
 // Printed for each run: the resident memory before it, once the search has listed its invoices,
 // at every tenth of them and at the end, and the peak of the whole run (the kernel's high-water
@@ -17,11 +18,12 @@
 // memory after its first tenth. The search's rows stay while their run goes (the grid shows
 // them); the engine's page cache fills during the search and the first invoices; past them a run's
 // memory should stay flat. The databases keep the cache a dealership's does (their header names no
-// size: the engine's DefaultDbCachePages, 2,048 pages of 8 KB unless firebird.conf says otherwise;
-// the tests' template they are made from keeps 64), and the summary prints the size the engine
-// gave the run's database (MON$PAGE_BUFFERS). The heap is set as the program sets it at start-up
-// (AjustaHeapDoPrograma); "--heap-padrao" keeps glibc's own thresholds. scripts/bench.sh runs it
-// only when named (the line above): about 3.5 minutes, and 1.5 more the first time.
+// size, set as each is made: the engine's DefaultDbCachePages, 2,048 pages of 8 KB unless
+// firebird.conf says otherwise; the tests' template they are made from keeps 64), and the summary
+// prints the size the engine gave the run's database (MON$PAGE_BUFFERS). The heap is set as the
+// program sets it at start-up (AjustaHeapDoPrograma); "--heap-padrao" keeps glibc's own
+// thresholds. scripts/bench.sh runs it only when named (the line above): about 3.5 minutes, and
+// 1.5 more the first time.
 #include "app/Processo.h"
 #include "bench/Heap.h"
 #include "bench/NotasMedidas.h"
@@ -51,10 +53,13 @@
 namespace {
 
 // The database of a run over iNotas invoices: the reference data, the invoices entered and their
-// documents stored (sequence and number those of the invoice).
+// documents stored (sequence and number those of the invoice), with the page cache a
+// dealership's database gets (its header names no size, set once as it is made). Kept read-only:
+// each run takes a copy of its own, so that runs at once never share a database file.
 QString BaseExecucao(int iNotas)
 {
-  const QString sDigesto = DigestoBase({Referencia(), NotasMedidas(iPrimeiraMedida, iNotas), {Documento().sTexto}});
+  const QString sDigesto = DigestoBase({Referencia(), NotasMedidas(iPrimeiraMedida, iNotas), {Documento().sTexto},
+                                        {QStringLiteral("cache de páginas do motor")}});
   QDir dir = PastaDados();
   const QString sArquivo = dir.filePath(QStringLiteral("execucao_%1_%2.fdb").arg(iNotas).arg(sDigesto));
   if (QFile::exists(sArquivo))
@@ -85,6 +90,10 @@ QString BaseExecucao(int iNotas)
     }
     db.commit();
   }
+  banco.Fecha();
+  QString sErro;
+  if (!DefinePaginasEmCache(banco.Arquivo(), 0, &sErro))
+    qFatal("cache de páginas: %s", qPrintable(sErro));
   GuardaBase(banco, sArquivo);
   std::printf("%d notas com seus documentos armazenados preparadas em %.1f s (guardadas em %s)\n", iNotas,
               double(relogio.elapsed()) / 1000, qPrintable(dir.path()));
@@ -113,15 +122,8 @@ void Execucao(benchmark::State& st)
     st.SkipWithError("documento de exemplo ausente");
     return;
   }
-  // The engine's page cache a dealership's database gets: its header names no size.
-  const QString sBase = BaseExecucao(e.iNotas);
   QString sErro;
-  if (!DefinePaginasEmCache(sBase, 0, &sErro)) {
-    st.SkipWithError(qPrintable(sErro));
-    return;
-  }
-  TConexaoTeste con(sBase);
-  e.iPaginasEmCache = con.Valor(QStringLiteral("select MON$PAGE_BUFFERS from MON$DATABASE")).toInt();
+  TConexaoTeste con(BaseExecucao(e.iNotas));
   TdmGeral geral(con.Apl(), con.Conexao(), nullptr, {}, [] {});
   TdmFuncoesGerais funcoes(con.Apl(), con.Conexao(), geral, nullptr, std::make_shared<TFuncoesGerais01>(), [] {});
   TServicoDialogoDesassistido dialogos{QString()};
@@ -152,6 +154,10 @@ void Execucao(benchmark::State& st)
     else if (form.Log().Tamanho() != e.iNotas || !QFileInfo(sLog).size())
       sErro = QStringLiteral("o log tem %1 linhas de %2 notas").arg(form.Log().Tamanho()).arg(e.iNotas);
   }
+  // Read after the run, on the benchmark's own connection to the database: that connection (some
+  // 3.3 MiB of the engine's memory and code) and the engine's monitoring snapshot (0.3 MiB more)
+  // are the benchmark's, not the program's, and stay out of the memory measured before the run.
+  e.iPaginasEmCache = con.Valor(QStringLiteral("select MON$PAGE_BUFFERS from MON$DATABASE")).toInt();
   if (sErro.isEmpty())
     sErro = Conferencia(con.Banco(), iPrimeiraMedida, e.iNotas);
   if (!sErro.isEmpty() || e.vAmostras.empty()) {

@@ -49,20 +49,6 @@ void Verifica(const ISC_STATUS* pStatus)
     throw EDatabaseError(TextoErro(pStatus));
 }
 
-isc_db_handle HandleDoBanco(TSQLConnection& con)
-{
-  const QSqlDatabase db = con.Banco();
-  if (db.driverName() != QLatin1String("QIBASE"))
-    throw EDatabaseError(QStringLiteral("A conexão não é do Firebird."));
-  const QVariant v = db.driver()->handle();
-  if (!v.isValid() || v.metaType().sizeOf() != qsizetype(sizeof(isc_db_handle)))
-    throw EDatabaseError(QStringLiteral("A conexão do Firebird não entregou o seu identificador."));
-  const isc_db_handle h = HandleAnexoFirebird(db);
-  if (h == 0)
-    throw EDatabaseError(QStringLiteral("A conexão com o banco de dados não está aberta."));
-  return h;
-}
-
 // Read committed with record versions, waiting on locks (or not), read-write.
 constexpr char aTpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait};
 constexpr char aTpbSemEspera[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
@@ -157,14 +143,20 @@ XSQLDA* NovaArea(short n)
 
 } // namespace
 
-unsigned int HandleAnexoFirebird(const QSqlDatabase& db)
+unsigned int HandleAnexoFirebird(const QSqlDatabase& db, QString* psFalta)
 {
+  const auto Falta = [psFalta](const char* sFalta) {
+    if (psFalta)
+      *psFalta = QString::fromUtf8(sFalta);
+    return 0u;
+  };
   if (!db.isValid() || db.driverName() != QLatin1String("QIBASE"))
-    return 0;
+    return Falta("A conexão não é do Firebird.");
   const QVariant v = db.driver()->handle();
   if (!v.isValid() || v.metaType().sizeOf() != qsizetype(sizeof(isc_db_handle)))
-    return 0;
-  return *static_cast<const isc_db_handle*>(v.constData());
+    return Falta("A conexão do Firebird não entregou o seu identificador.");
+  const isc_db_handle h = *static_cast<const isc_db_handle*>(v.constData());
+  return h != 0 ? h : Falta("A conexão com o banco de dados não está aberta.");
 }
 
 bool ConexaoFirebird(const TSQLConnection& con)
@@ -191,7 +183,10 @@ void TTransacaoFirebird::Inicia()
 {
   if (hPvTransacao || pPvConexao->InTransaction())
     throw EDatabaseError(QStringLiteral("A transaction is already active"));
-  hPvBanco = HandleDoBanco(*pPvConexao);
+  QString sFalta;
+  hPvBanco = HandleAnexoFirebird(pPvConexao->Banco(), &sFalta);
+  if (hPvBanco == 0)
+    throw EDatabaseError(sFalta);
   ISC_STATUS_ARRAY status{};
   if (ePvBloqueio == TBloqueio::Espera)
     isc_start_transaction(status, &hPvTransacao, 1, &hPvBanco, short(sizeof aTpb), aTpb);

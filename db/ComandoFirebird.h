@@ -39,9 +39,10 @@ class TTransacaoNaThread;
 
 // The connection is open on the Firebird driver: the client API reaches its attachment.
 bool ConexaoFirebird(const TSQLConnection& con);
-// The client API's handle of the attachment of a Qt connection of the Firebird driver (0: none, or
-// another driver).
-unsigned int HandleAnexoFirebird(const QSqlDatabase& db);
+// The client API's handle of the attachment of a Qt connection of the Firebird driver; 0 when it
+// has none (another driver, a connection not open), and then, given psFalta, why, in the user's
+// words.
+unsigned int HandleAnexoFirebird(const QSqlDatabase& db, QString* psFalta = nullptr);
 
 class TTransacaoFirebird
 {

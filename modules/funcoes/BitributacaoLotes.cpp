@@ -39,7 +39,7 @@ QString ComValores(const QString& sComando, const QVariantMap& mValores)
 
 } // namespace
 
-QString TdmFuncoesGerais::SQLLotesDisponiveis(int Empresa, int Revenda, int pItemEstoque) const
+QString TFuncoesGeraisBitributacao::SQLLotesDisponiveis(int Empresa, int Revenda, int pItemEstoque) const
 {
   return QStringLiteral(
              "select P.ITEM_ESTOQUE_PUB, D.EMPRESA, D.REVENDA, D.ITEM_ESTOQUE, D.DATA_HORA_ENTRADA_SAIDA, "
@@ -55,7 +55,8 @@ QString TdmFuncoesGerais::SQLLotesDisponiveis(int Empresa, int Revenda, int pIte
       .arg(pItemEstoque);
 }
 
-TClientDataSet* TdmFuncoesGerais::BuscaQtdDisponivel_PecPecaDuasTributacoes(int Empresa, int Revenda, int pItemEstoque)
+TClientDataSet* TFuncoesGeraisBitributacao::BuscaQtdDisponivel_PecPecaDuasTributacoes(int Empresa, int Revenda,
+                                                                                      int pItemEstoque)
 {
   TClientDataSet* cds = nullptr;
   if (!pPvConexao->RetornaDataset(cds, SQLLotesDisponiveis(Empresa, Revenda, pItemEstoque)))
@@ -63,7 +64,8 @@ TClientDataSet* TdmFuncoesGerais::BuscaQtdDisponivel_PecPecaDuasTributacoes(int 
   return cds;
 }
 
-void TdmFuncoesGerais::SubtraiSaldoLoteBitributacao(const TResultadoConsulta& Lote, qsizetype i, double dQuantidade)
+void TFuncoesGeraisBitributacao::SubtraiSaldoLoteBitributacao(const TResultadoConsulta& Lote, qsizetype i,
+                                                              double dQuantidade)
 {
   // The general module moves the balance and logs it in this dealership's process log.
   pPvGeral->Servidor()->sPbArquivoLogBitributacao =
@@ -75,7 +77,7 @@ void TdmFuncoesGerais::SubtraiSaldoLoteBitributacao(const TResultadoConsulta& Lo
       dQuantidade);
 }
 
-double TdmFuncoesGerais::SaldoLoteBitributacao(const TResultadoConsulta& Lote, qsizetype i)
+double TFuncoesGeraisBitributacao::SaldoLoteBitributacao(const TResultadoConsulta& Lote, qsizetype i)
 {
   const TResultadoConsulta Saldo = pPvConexao->Consulta(
       QStringLiteral("select QTDE_SALDO from PEC_PECA_DUAS_TRIBUTACOES where EMPRESA = :EMPRESA and REVENDA = :REVENDA "
@@ -92,8 +94,8 @@ double TdmFuncoesGerais::SaldoLoteBitributacao(const TResultadoConsulta& Lote, q
   return Saldo.Vazio() ? 0 : Saldo.Real(0, u"QTDE_SALDO"_qs);
 }
 
-void TdmFuncoesGerais::GravaUsoDoLote(const QString& sComando, const TResultadoConsulta& Lote, qsizetype i,
-                                      double dCarga)
+void TFuncoesGeraisBitributacao::GravaUsoDoLote(const QString& sComando, const TResultadoConsulta& Lote, qsizetype i,
+                                                double dCarga)
 {
   try {
     GeralPersistencia::TTransacao Transacao(*pPvConexao);
@@ -109,7 +111,7 @@ void TdmFuncoesGerais::GravaUsoDoLote(const QString& sComando, const TResultadoC
   }
 }
 
-QString TdmFuncoesGerais::TipoAtendimentoNotaEntrada(const QString& sTipoTransacao)
+QString TFuncoesGeraisBitributacao::TipoAtendimentoNotaEntrada(const QString& sTipoTransacao)
 {
   const TResultadoConsulta Tipo = pPvConexao->ConsultaTolerante(
       QStringLiteral("select SUBTIPO_TRANSACAO, UTILIZA_OFICINA from FAT_TIPO_TRANSACAO where TIPO_TRANSACAO = :TIPO"),
@@ -121,9 +123,10 @@ QString TdmFuncoesGerais::TipoAtendimentoNotaEntrada(const QString& sTipoTransac
   return Tipo.Texto(0, u"UTILIZA_OFICINA"_qs).trimmed() == u"S" ? QStringLiteral("O") : QStringLiteral("P");
 }
 
-void TdmFuncoesGerais::ChamaGravaNotaPecPecaDuasTributacoes(int pEmpresa, int pRevenda, double pNumeroNotaFiscal,
-                                                            const QString& pSerieNotaFiscal,
-                                                            const QString& pTipoTransacao, int pContador)
+void TFuncoesGeraisBitributacao::ChamaGravaNotaPecPecaDuasTributacoes(int pEmpresa, int pRevenda,
+                                                                      double pNumeroNotaFiscal,
+                                                                      const QString& pSerieNotaFiscal,
+                                                                      const QString& pTipoTransacao, int pContador)
 {
   TNFRequest_bitributacao Pedido;
   Pedido.Empresa = pEmpresa;
@@ -161,10 +164,10 @@ void TdmFuncoesGerais::ChamaGravaNotaPecPecaDuasTributacoes(int pEmpresa, int pR
         mtWarning, mbOK);
 }
 
-double TdmFuncoesGerais::GravaFatMovimentoItemReferencia(TNFRequest_bitributacao& sLcClasseBitTribut, int pItemEstoque,
-                                                         int pOrdem, double pQuantidade,
-                                                         TClientDataSet* cdsConsultaInvent, const QString& pComandText,
-                                                         const QString& pOpcao)
+double TFuncoesGeraisBitributacao::GravaFatMovimentoItemReferencia(TNFRequest_bitributacao& sLcClasseBitTribut,
+                                                                   int pItemEstoque, int pOrdem, double pQuantidade,
+                                                                   TClientDataSet* cdsConsultaInvent,
+                                                                   const QString& pComandText, const QString& pOpcao)
 {
   Q_UNUSED(cdsConsultaInvent)
   const QString sPasta = PastaLogBitributacao(*pPvAplicacao, *pPvGeral);
@@ -231,7 +234,7 @@ double TdmFuncoesGerais::GravaFatMovimentoItemReferencia(TNFRequest_bitributacao
   return dQuantidade;
 }
 
-void TdmFuncoesGerais::ChamaGravaOSPecPecaDuasTributacoes(TNFRequest_Bitrib_Oficina& sLcClasseBitTribut)
+void TFuncoesGeraisBitributacao::ChamaGravaOSPecPecaDuasTributacoes(TNFRequest_Bitrib_Oficina& sLcClasseBitTribut)
 {
   const TNFRequest_Bitrib_Oficina& r = sLcClasseBitTribut;
   GravaLogBitributacao(PastaLogBitributacao(*pPvAplicacao, *pPvGeral),
@@ -264,8 +267,8 @@ void TdmFuncoesGerais::ChamaGravaOSPecPecaDuasTributacoes(TNFRequest_Bitrib_Ofic
   GravaOficinaMaisTrib(sLcClasseBitTribut, Linha.Inteiro(0, u"ITEM_ESTOQUE"_qs), Linha.Real(0, u"QUANTIDADE"_qs));
 }
 
-bool TdmFuncoesGerais::VerificaSeJaTemLancamentoNoOrcamento(int pOrcamento, int pNroLancamento, int pItemEstoque,
-                                                            const TNFRequest_Bitrib_Oficina& sLcClasseBitTribut)
+bool TFuncoesGeraisBitributacao::VerificaSeJaTemLancamentoNoOrcamento(
+    int pOrcamento, int pNroLancamento, int pItemEstoque, const TNFRequest_Bitrib_Oficina& sLcClasseBitTribut)
 {
   const QString sComando = QStringLiteral(
       "select 1 UM from OFI_ORCAMENTO_MAISTRIB where EMPRESA = :EMPRESA and REVENDA = :REVENDA and NRO_ORCAMENTO = "
@@ -283,7 +286,8 @@ bool TdmFuncoesGerais::VerificaSeJaTemLancamentoNoOrcamento(int pOrcamento, int 
   return !pPvConexao->Consulta(sComando, mValores).Vazio();
 }
 
-bool TdmFuncoesGerais::VerificaLancamentoOS(const TNFRequest_Bitrib_Oficina& r, int iLancamento, int pItemEstoque)
+bool TFuncoesGeraisBitributacao::VerificaLancamentoOS(const TNFRequest_Bitrib_Oficina& r, int iLancamento,
+                                                      int pItemEstoque)
 {
   const QString sComando = QStringLiteral(
       "select 1 UM from OFI_PECA_OS_MAISTRIB where EMPRESA = :EMPRESA and REVENDA = :REVENDA and NRO_OS = :OS and "
@@ -301,9 +305,10 @@ bool TdmFuncoesGerais::VerificaLancamentoOS(const TNFRequest_Bitrib_Oficina& r, 
   return !pPvConexao->Consulta(sComando, mValores).Vazio();
 }
 
-bool TdmFuncoesGerais::BuscaItensOrcamentoMaisTrib(const TNFRequest_Bitrib_Oficina& r, int iLancamento,
-                                                   int pItemEstoque, int iNumeroLote, int iContadorLote,
-                                                   const QString& sTipoTransacaoLote, const QString& sSerieLote)
+bool TFuncoesGeraisBitributacao::BuscaItensOrcamentoMaisTrib(const TNFRequest_Bitrib_Oficina& r, int iLancamento,
+                                                             int pItemEstoque, int iNumeroLote, int iContadorLote,
+                                                             const QString& sTipoTransacaoLote,
+                                                             const QString& sSerieLote)
 {
   Q_UNUSED(iLancamento)
   return !pPvConexao
@@ -327,9 +332,9 @@ bool TdmFuncoesGerais::BuscaItensOrcamentoMaisTrib(const TNFRequest_Bitrib_Ofici
               .Vazio();
 }
 
-QString TdmFuncoesGerais::SQLInsereMaisTrib(const QString& sTabela, const QString& sColunaDocumento,
-                                            const TNFRequest_Bitrib_Oficina& r, int iLancamento,
-                                            const TResultadoConsulta& Lotes, qsizetype i)
+QString TFuncoesGeraisBitributacao::SQLInsereMaisTrib(const QString& sTabela, const QString& sColunaDocumento,
+                                                      const TNFRequest_Bitrib_Oficina& r, int iLancamento,
+                                                      const TResultadoConsulta& Lotes, qsizetype i)
 {
   return QStringLiteral("insert into ") + sTabela + QStringLiteral(" (EMPRESA, REVENDA, ") + sColunaDocumento +
          QStringLiteral(", NRO_LANCAMENTO, CONTATO, NRO_SOLICITACAO, EMPRESA_NOTA_FISCAL_E, REVENDA_NOTA_FISCAL_E, "
@@ -355,8 +360,8 @@ QString TdmFuncoesGerais::SQLInsereMaisTrib(const QString& sTabela, const QStrin
          u')';
 }
 
-double TdmFuncoesGerais::GravaOficinaMaisTrib(TNFRequest_Bitrib_Oficina& sLcClasseBitTribut, int pItemEstoque,
-                                              double pQuantidade)
+double TFuncoesGeraisBitributacao::GravaOficinaMaisTrib(TNFRequest_Bitrib_Oficina& sLcClasseBitTribut, int pItemEstoque,
+                                                        double pQuantidade)
 {
   const TNFRequest_Bitrib_Oficina& r = sLcClasseBitTribut;
   const QString sPasta = PastaLogBitributacao(*pPvAplicacao, *pPvGeral);

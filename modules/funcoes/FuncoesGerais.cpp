@@ -20,15 +20,14 @@ TdmFuncoesGerais::TdmFuncoesGerais(TAplicacao& apl, TdmConexao& con, TdmGeral& g
                                    std::function<void()> fFinalizaAplicacao,
                                    std::shared_ptr<ITrovDmsNfeCon> pBibliotecaNfe)
     : TDataModule(pOwner),
-      pPvAplicacao(&apl),
-      pPvConexao(&con),
-      pPvGeral(&geral),
+      TFuncoesGeraisSqlRelatorios(apl, con),
       pPvBiblioteca(std::move(pBiblioteca)),
       fPvFinalizaAplicacao(std::move(fFinalizaAplicacao)),
-      pPvBibliotecaNfe(std::move(pBibliotecaNfe)),
-      sqlVeiculos(apl),
-      sqlPecasTerceiros(apl, con)
+      pPvBibliotecaNfe(std::move(pBibliotecaNfe))
 {
+  pPvAplicacao = &apl;
+  pPvConexao = &con;
+  pPvGeral = &geral;
   setObjectName(QStringLiteral("dmFuncoesGerais"));
   dmFuncoesGerais = this;
   CriaDataSets();
@@ -46,7 +45,8 @@ TdmFuncoesGerais::TdmFuncoesGerais(TAplicacao& apl, TdmConexao& con, TdmGeral& g
 
 TdmFuncoesGerais::~TdmFuncoesGerais()
 {
-  pPvServidor.reset();
+  pPvServidor = nullptr;
+  pPvServidorDoModulo.reset();
   if (dmFuncoesGerais == this)
     dmFuncoesGerais = nullptr;
 }
@@ -72,13 +72,19 @@ void TdmFuncoesGerais::CriaDataSets()
   DtsCamposArquivo->SetName(QStringLiteral("DtsCamposArquivo"));
 }
 
-TSQLDataSetTrov* TdmFuncoesGerais::SdsTrov(const QString& sNome) const { return Componente<TSQLDataSetTrov>(sNome); }
+TSQLDataSetTrov* TParteFuncoes::SdsTrov(const QString& sNome) const
+{
+  return Modulo().Componente<TSQLDataSetTrov>(sNome);
+}
+
+TClientDataSet* TParteFuncoes::Cds(const QString& sNome) const { return Modulo().Componente<TClientDataSet>(sNome); }
 
 void TdmFuncoesGerais::SetaConexao()
 {
-  pPvServidor = std::make_unique<TdmFuncoesGeraisServer>(this, *pPvAplicacao, *pPvConexao, pPvBiblioteca);
+  pPvServidorDoModulo = std::make_unique<TdmFuncoesGeraisServer>(this, *pPvAplicacao, *pPvConexao, pPvBiblioteca);
+  pPvServidor = pPvServidorDoModulo.get();
   pPvServidor->CriaServicosFiscais(*pPvGeral->Servidor(), pPvBibliotecaNfe);
-  LigaDataSets(this, pPvServidor.get(), pPvConexao->SQLConnection(), Qt::CaseSensitive);
+  LigaDataSets(this, pPvServidor, pPvConexao->SQLConnection(), Qt::CaseSensitive);
   for (const char* pNome : {"cdsAux", "cdsRateio", "cdsFordFacil", "cdsEnviaSMS", "cdsEmailSMS", "cdsFordSEIS"})
     pPvServidor->LigaHandlersPadrao(Cds(QString::fromLatin1(pNome)));
 
@@ -97,7 +103,7 @@ void TdmFuncoesGerais::SetaConexao()
 
 void TdmFuncoesGerais::VinculaProvedorDataset(TClientDataSet* DataSet)
 {
-  ReligaProvider(DataSet, pPvServidor.get(), Qt::CaseSensitive);
+  ReligaProvider(DataSet, pPvServidor, Qt::CaseSensitive);
 }
 
 void TdmFuncoesGerais::VerificaVersao(const QString& pVersao, const QString& pAplicacao)
@@ -106,7 +112,7 @@ void TdmFuncoesGerais::VerificaVersao(const QString& pVersao, const QString& pAp
   pPvServidor->VerificaVersao(sPrograma, pVersao);
 }
 
-QString TdmFuncoesGerais::DateTimeToSQLDateTime(const QDateTime& ADateTime, TDateOpc AOpc) const
+QString TFuncoesGeraisSelecao::DateTimeToSQLDateTime(const QDateTime& ADateTime, TDateOpc AOpc) const
 {
   return ::DateTimeToSQLDateTime(pPvAplicacao->BancoDados(), ADateTime, AOpc);
 }
@@ -116,14 +122,14 @@ bool TdmFuncoesGerais::VerificaMenuWeb(int iPfMenu, bool bPfAbreNavegador, int i
   return pPvGeral->VerificaMenuWebEAbreNavegador(iPfMenu, bPfAbreNavegador, iPfMenuPai);
 }
 
-bool TdmFuncoesGerais::DistribuicaoDFe(int pEmpresa, int pRevenda, qint64 pNSU, QString& pStatus, QString& pMotivo,
-                                       const QString& pCNPJ)
+bool TFuncoesGeraisFiscal::DistribuicaoDFe(int pEmpresa, int pRevenda, qint64 pNSU, QString& pStatus, QString& pMotivo,
+                                           const QString& pCNPJ)
 {
   return pPvServidor->DistribuicaoDFe(pEmpresa, pRevenda, pNSU, pPvGeral->MensagemCallback(), pStatus, pMotivo, pCNPJ);
 }
 
-bool TdmFuncoesGerais::DistribuicaoCTe(int pEmpresa, int pRevenda, qint64 pNSU, QString& pStatus, QString& pMotivo,
-                                       const QString& pCNPJ)
+bool TFuncoesGeraisFiscal::DistribuicaoCTe(int pEmpresa, int pRevenda, qint64 pNSU, QString& pStatus, QString& pMotivo,
+                                           const QString& pCNPJ)
 {
   return pPvServidor->DistribuicaoCTe(pEmpresa, pRevenda, pNSU, pPvGeral->MensagemCallback(), pStatus, pMotivo, pCNPJ);
 }

@@ -7,7 +7,7 @@
 #include "db/Conexao.h"
 #include "modules/geral/Geral.h"
 
-bool TdmFuncoesGerais::VerificaAtendemintosBalcaoPendentes(const QString& sPCaixa, const QString& sPDataCaixa)
+bool TFuncoesGeraisOficina::VerificaAtendemintosBalcaoPendentes(const QString& sPCaixa, const QString& sPDataCaixa)
 {
   bool bCaixa = false;
   const int iCaixa = sPCaixa.trimmed().toInt(&bCaixa);

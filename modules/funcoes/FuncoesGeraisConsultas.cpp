@@ -30,7 +30,7 @@ QString JuncaoMenuUsuario(const QString& sJuncoes, int PMenu, int PUsuario)
 
 // ---------------------------------------------------------------- picker texts
 
-QString TdmFuncoesGerais::BuscaEmpresaRevendaUsuario(int PMenu, int PUsuario)
+QString TFuncoesGeraisConsultas::BuscaEmpresaRevendaUsuario(int PMenu, int PUsuario)
 {
   if (PUsuario == 0 || BuscaGrupo(PUsuario) == 0)
     return QStringLiteral("select EMPRESA, REVENDA, NOME_FANTASIA from GER_REVENDA order by EMPRESA, REVENDA");
@@ -38,7 +38,7 @@ QString TdmFuncoesGerais::BuscaEmpresaRevendaUsuario(int PMenu, int PUsuario)
          JuncaoMenuUsuario(QString(), PMenu, PUsuario) + QStringLiteral(" order by GR.EMPRESA, GR.REVENDA");
 }
 
-QString TdmFuncoesGerais::BuscaEmpresaRevendaUsuarioVendedorPadrao(int PMenu, int PUsuario)
+QString TFuncoesGeraisConsultas::BuscaEmpresaRevendaUsuarioVendedorPadrao(int PMenu, int PUsuario)
 {
   if (PUsuario == 0 || BuscaGrupo(PUsuario) == 0)
     return QStringLiteral("select EMPRESA, REVENDA, NOME_FANTASIA from GER_REVENDA order by EMPRESA, REVENDA");
@@ -50,7 +50,7 @@ QString TdmFuncoesGerais::BuscaEmpresaRevendaUsuarioVendedorPadrao(int PMenu, in
          QStringLiteral(" order by GR.EMPRESA, GR.REVENDA");
 }
 
-QString TdmFuncoesGerais::BuscaRevendaUsuario(int PMenu, int PUsuario)
+QString TFuncoesGeraisConsultas::BuscaRevendaUsuario(int PMenu, int PUsuario)
 {
   const int iEmpresa = pPvAplicacao->Empresa();
   if (PUsuario == 0 || BuscaGrupo(PUsuario) == 0)
@@ -61,7 +61,7 @@ QString TdmFuncoesGerais::BuscaRevendaUsuario(int PMenu, int PUsuario)
          QStringLiteral(" and GR.EMPRESA = %1 order by GR.EMPRESA, GR.REVENDA").arg(iEmpresa);
 }
 
-QString TdmFuncoesGerais::BuscaEmpresaUsuario(int PMenu, int PUsuario)
+QString TFuncoesGeraisConsultas::BuscaEmpresaUsuario(int PMenu, int PUsuario)
 {
   if (PUsuario == 0 || BuscaGrupo(PUsuario) == 0)
     return QStringLiteral("select distinct EMPRESA, RAZAO_SOCIAL from GER_REVENDA order by EMPRESA");
@@ -69,7 +69,7 @@ QString TdmFuncoesGerais::BuscaEmpresaUsuario(int PMenu, int PUsuario)
          QStringLiteral(" order by GR.EMPRESA");
 }
 
-QString TdmFuncoesGerais::BuscaMarcaUsuario(int PMenu, int PUsuario)
+QString TFuncoesGeraisConsultas::BuscaMarcaUsuario(int PMenu, int PUsuario)
 {
   if (PUsuario == 0 || BuscaGrupo(PUsuario) == 0)
     return QStringLiteral("SELECT distinct GR.MARCA, M.NOME_MARCA   FROM GER_REVENDA GR inner join GER_MARCA M on "
@@ -79,8 +79,8 @@ QString TdmFuncoesGerais::BuscaMarcaUsuario(int PMenu, int PUsuario)
          QStringLiteral(" order by GR.MARCA");
 }
 
-QString TdmFuncoesGerais::BuscaRevendaMarcaUsuario(int PMenu, int PUsuario, const QString& PMarca,
-                                                   const QString& PSelecao)
+QString TFuncoesGeraisConsultas::BuscaRevendaMarcaUsuario(int PMenu, int PUsuario, const QString& PMarca,
+                                                          const QString& PSelecao)
 {
   // Brands are texts the caller was given: always quoted with the one quoting helper.
   if (PSelecao == u"N")
@@ -101,7 +101,7 @@ QString TdmFuncoesGerais::BuscaRevendaMarcaUsuario(int PMenu, int PUsuario, cons
 
 // ---------------------------------------------------------------- lookups
 
-QString TdmFuncoesGerais::PegaDescricaoCategoria(const QString& pTipoCategPeca) const
+QString TFuncoesGeraisConsultas::PegaDescricaoCategoria(const QString& pTipoCategPeca) const
 {
   switch (pTipoCategPeca.isEmpty() ? char16_t(0) : pTipoCategPeca.at(0).unicode()) {
   case u'A': return QStringLiteral("Acessórios");
@@ -115,9 +115,9 @@ QString TdmFuncoesGerais::PegaDescricaoCategoria(const QString& pTipoCategPeca) 
   }
 }
 
-bool TdmFuncoesGerais::PermissaoMenuLancamentos(int Menu, int Empresa, int Revenda, qint64 Titulo,
-                                                const QString& Duplicata, const QString& txtTipo,
-                                                const QString& txtCaminho, const QString& txtTipoOrig)
+bool TFuncoesGeraisConsultas::PermissaoMenuLancamentos(int Menu, int Empresa, int Revenda, qint64 Titulo,
+                                                       const QString& Duplicata, const QString& txtTipo,
+                                                       const QString& txtCaminho, const QString& txtTipoOrig)
 {
   if (pPvGeral->PermissaoMenu(Menu, Empresa, Revenda))
     return true;
@@ -129,7 +129,7 @@ bool TdmFuncoesGerais::PermissaoMenuLancamentos(int Menu, int Empresa, int Reven
   return false;
 }
 
-bool TdmFuncoesGerais::UtilizaSalesForceFord()
+bool TFuncoesGeraisConsultas::UtilizaSalesForceFord()
 {
   if (pPvAplicacao->Marca() != u"FORD")
     return false;
@@ -139,7 +139,7 @@ bool TdmFuncoesGerais::UtilizaSalesForceFord()
   return sPvUtilizaSalesForce == u"S";
 }
 
-bool TdmFuncoesGerais::UtilizaAgendaOnlineFCA()
+bool TFuncoesGeraisConsultas::UtilizaAgendaOnlineFCA()
 {
   const QString sMarca = pPvAplicacao->Marca();
   if (sMarca != u"LEAP" && sMarca != u"FIAT" && sMarca != u"CHRY" && sMarca != u"JEEP")
@@ -147,14 +147,14 @@ bool TdmFuncoesGerais::UtilizaAgendaOnlineFCA()
   return pPvServidor->UtilizaAgendamentoOnlineFCA(pPvAplicacao->Empresa(), pPvAplicacao->Revenda()) == u"S";
 }
 
-bool TdmFuncoesGerais::UtilizaWebVeiculos()
+bool TFuncoesGeraisConsultas::UtilizaWebVeiculos()
 {
   return UtilizaWebVeiculos(pPvAplicacao->Empresa(), pPvAplicacao->Revenda());
 }
 
-QString TdmFuncoesGerais::RetornaCodigoMD5() { return pPvServidor->RetornaCodigoMD5(pPvAplicacao->UFRevenda()); }
+QString TFuncoesGeraisConsultas::RetornaCodigoMD5() { return pPvServidor->RetornaCodigoMD5(pPvAplicacao->UFRevenda()); }
 
-QString TdmFuncoesGerais::BuscaValorCampo(const QString& LinhaArq, const QString& Separador, int Campo) const
+QString TFuncoesGeraisConsultas::BuscaValorCampo(const QString& LinhaArq, const QString& Separador, int Campo) const
 {
   QString sCampo;
   if (Separador.isEmpty())
@@ -164,7 +164,7 @@ QString TdmFuncoesGerais::BuscaValorCampo(const QString& LinhaArq, const QString
   return sCampo.remove(u'.');
 }
 
-int TdmFuncoesGerais::BuscaProximoNroLancamento(int Contato)
+int TFuncoesGeraisConsultas::BuscaProximoNroLancamento(int Contato)
 {
   try {
     return pPvServidor->UltimoNroLancamento(pPvAplicacao->Empresa(), pPvAplicacao->Revenda(), Contato) + 1;
@@ -176,14 +176,14 @@ int TdmFuncoesGerais::BuscaProximoNroLancamento(int Contato)
 
 // ---------------------------------------------------------------- computations
 
-int TdmFuncoesGerais::CalculaKmMedia(int KmAtual, const QDate& DtaVenda) const
+int TFuncoesGeraisConsultas::CalculaKmMedia(int KmAtual, const QDate& DtaVenda) const
 {
   return MediaMensal(KmAtual, DtaVenda, pPvAplicacao->DataProcessamento());
 }
 
-void TdmFuncoesGerais::CalculaTempo(const QDateTime& PDtaInclusao, const QDateTime& PDtaExclusao,
-                                    bool BAlteraPeriodicidade, QString& SPeriodicidade, QString& SQtdPeriodicidade,
-                                    QDateTime& PDtaExclusaoAlt) const
+void TFuncoesGeraisConsultas::CalculaTempo(const QDateTime& PDtaInclusao, const QDateTime& PDtaExclusao,
+                                           bool BAlteraPeriodicidade, QString& SPeriodicidade,
+                                           QString& SQtdPeriodicidade, QDateTime& PDtaExclusaoAlt) const
 {
   if (BAlteraPeriodicidade) {
     const double dDias = double(MilissegundosEntre(PDtaInclusao, PDtaExclusao)) / 86400000.0;

@@ -29,13 +29,13 @@ const QString sParametrosIncorretos = u"Parâmetros de visualização de imagens
 
 // ---------------------------------------------------------------- time zone
 
-void TdmFuncoesGerais::ObtemActiveTimeBias(int& iBias)
+void TFuncoesGeraisFiscal::ObtemActiveTimeBias(int& iBias)
 {
   const auto& fBias = pPvServidor->ServicosFiscais().ObtemActiveTimeBias;
   iBias = fBias ? fBias() : 0;
 }
 
-int TdmFuncoesGerais::ObtemFusoHorario()
+int TFuncoesGeraisFiscal::ObtemFusoHorario()
 {
   const int iFuso = pPvConexao->ExecutaSQLInteger(
       u"select coalesce(FUSO_HORARIO, 0) from GER_REVENDA where EMPRESA = %1 and REVENDA = %2"_qs
@@ -50,7 +50,7 @@ int TdmFuncoesGerais::ObtemFusoHorario()
 
 // ---------------------------------------------------------------- invoices of an operation
 
-bool TdmFuncoesGerais::NotasOrigemValidadasSefaz(int pfEmpresa, int pfRevenda, int pfOperacao)
+bool TFuncoesGeraisDocumentos::NotasOrigemValidadasSefaz(int pfEmpresa, int pfRevenda, int pfOperacao)
 {
   // An electronic invoice without a situation is not authorised either; a check that could not
   // run authorises nothing.
@@ -66,20 +66,20 @@ bool TdmFuncoesGerais::NotasOrigemValidadasSefaz(int pfEmpresa, int pfRevenda, i
   return sPendente.isEmpty();
 }
 
-QString TdmFuncoesGerais::DefineNumeroNota(const QString& sPfNumeroNF) const
+QString TFuncoesGeraisDocumentos::DefineNumeroNota(const QString& sPfNumeroNF) const
 {
   return sPfNumeroNF.size() < 10 ? sPfNumeroNF : sPfNumeroNF.right(9);
 }
 
 // ---------------------------------------------------------------- EFD block and document model
 
-bool TdmFuncoesGerais::VaiParaC500(const QString& sPfModelo, const QString& sPfCFOP) const
+bool TFuncoesGeraisDocumentos::VaiParaC500(const QString& sPfModelo, const QString& sPfCFOP) const
 {
   return EntreAspasEm(sPfCFOP, u" '1251', '1252', '1253', '1254', '2251', '2252', '2253', '2254' "_qs) ||
          EntreAspasEm(sPfModelo, u" '06','28','29','66' "_qs);
 }
 
-QString TdmFuncoesGerais::RetornaBlocoPisCofins(const QString& sPfModeloDoc, const QString& sPfCFOP) const
+QString TFuncoesGeraisDocumentos::RetornaBlocoPisCofins(const QString& sPfModeloDoc, const QString& sPfCFOP) const
 {
   if (sPfModeloDoc == u"SERVICO")
     return u"A100"_qs;
@@ -94,11 +94,12 @@ QString TdmFuncoesGerais::RetornaBlocoPisCofins(const QString& sPfModeloDoc, con
   return u"F"_qs;
 }
 
-QString TdmFuncoesGerais::fRetornaModeloNF(const QString& sPfSERIE_NOTA_FISCAL,
-                                           const QString& sPfCOD_MODELO_NF_USOFISCAL,
-                                           const QString& sPfNFE_CHAVE_ACESSO, const QString& sPfNFSE_CHAVE_ACESSO,
-                                           const QString& sPfCFOP, double dPfTOT_servicos, const QString& sPfChamadoDe,
-                                           const QString& sPfVersaoLayOut) const
+QString TFuncoesGeraisDocumentos::fRetornaModeloNF(const QString& sPfSERIE_NOTA_FISCAL,
+                                                   const QString& sPfCOD_MODELO_NF_USOFISCAL,
+                                                   const QString& sPfNFE_CHAVE_ACESSO,
+                                                   const QString& sPfNFSE_CHAVE_ACESSO, const QString& sPfCFOP,
+                                                   double dPfTOT_servicos, const QString& sPfChamadoDe,
+                                                   const QString& sPfVersaoLayOut) const
 {
   if (sPfSERIE_NOTA_FISCAL == u"ECF")
     return u"2D"_qs;
@@ -124,17 +125,17 @@ QString TdmFuncoesGerais::fRetornaModeloNF(const QString& sPfSERIE_NOTA_FISCAL,
 
 // ---------------------------------------------------------------- DANFE and invoice images
 
-void TdmFuncoesGerais::CarregaChaveCliente(int PCliente)
+void TFuncoesGeraisEstacao::CarregaChaveCliente(int PCliente)
 {
   Cliente = QStringLiteral("%1").arg(pPvServidor->NumeroCPFCNPJCliente(PCliente), 14, 10, QLatin1Char('0'));
 }
 
-bool TdmFuncoesGerais::AbreArquivo(const QString& sCaminho)
+bool TParteFuncoes::AbreArquivo(const QString& sCaminho)
 {
   return AbreNoSistema ? AbreNoSistema(sCaminho) : AbrePadrao(sCaminho);
 }
 
-bool TdmFuncoesGerais::CarregaPastaDanfe()
+bool TFuncoesGeraisEstacao::CarregaPastaDanfe()
 {
   const TdmFuncoesGeraisServer::TParametrosImagem p =
       pPvServidor->ParametrosImagem(pPvAplicacao->Empresa(), pPvAplicacao->Revenda());
@@ -147,8 +148,8 @@ bool TdmFuncoesGerais::CarregaPastaDanfe()
   return true;
 }
 
-bool TdmFuncoesGerais::GravaArquivoDanfe(const QString& PArquivoOrigem, int PCliente, const QString& Pnota,
-                                         const QString& PSerie)
+bool TFuncoesGeraisEstacao::GravaArquivoDanfe(const QString& PArquivoOrigem, int PCliente, const QString& Pnota,
+                                              const QString& PSerie)
 {
   if (!CarregaPastaDanfe())
     return false;
@@ -164,7 +165,7 @@ bool TdmFuncoesGerais::GravaArquivoDanfe(const QString& PArquivoOrigem, int PCli
   return QFileInfo(PArquivoOrigem).isFile() && CopiaArquivo(PArquivoOrigem, sDestino);
 }
 
-bool TdmFuncoesGerais::VisualizaArquivoDanfe(const QString& PNomeArquivo)
+bool TFuncoesGeraisEstacao::VisualizaArquivoDanfe(const QString& PNomeArquivo)
 {
   if (PNomeArquivo.isEmpty())
     return true;
@@ -180,7 +181,7 @@ bool TdmFuncoesGerais::VisualizaArquivoDanfe(const QString& PNomeArquivo)
   return true;
 }
 
-bool TdmFuncoesGerais::VisualizaNota(int PCliente, const QString& Pnota, const QString& PSerie)
+bool TFuncoesGeraisEstacao::VisualizaNota(int PCliente, const QString& Pnota, const QString& PSerie)
 {
   if (!CarregaParametrosImagem())
     return true;

@@ -7,14 +7,16 @@
 
 #include "app/Aplicacao.h"
 #include "app/Dialogos.h"
+#include "app/Processo.h"
 #include "ui/DBCheckBox.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QUrl>
+
+#include <cerrno>
 
 namespace {
 
@@ -28,7 +30,7 @@ void AvisaCaminhoInvalido(const QString& sCaminho)
 
 } // namespace
 
-void TdmFuncoesGerais::AjustaCampoIndeterminado(QWidget* PForm)
+void TFuncoesGeraisEstacao::AjustaCampoIndeterminado(QWidget* PForm)
 {
   if (!PForm)
     return;
@@ -42,7 +44,7 @@ void TdmFuncoesGerais::AjustaCampoIndeterminado(QWidget* PForm)
   }
 }
 
-bool TdmFuncoesGerais::AbrePasta(const QString& sRaiz, const QString& sMensagemSemRaiz, const QString& sPasta)
+bool TFuncoesGeraisEstacao::AbrePasta(const QString& sRaiz, const QString& sMensagemSemRaiz, const QString& sPasta)
 {
   if (sRaiz.isEmpty()) {
     MensagemDlg(sMensagemSemRaiz, mtWarning, mbOK);
@@ -69,7 +71,7 @@ bool TdmFuncoesGerais::AbrePasta(const QString& sRaiz, const QString& sMensagemS
   return AbreArquivo(sCaminho);
 }
 
-void TdmFuncoesGerais::AbrePastaAnexos(int pfEmpresa, int pfRevenda, const QString& pfChassi)
+void TFuncoesGeraisEstacao::AbrePastaAnexos(int pfEmpresa, int pfRevenda, const QString& pfChassi)
 {
   if (pfChassi.trimmed().isEmpty())
     return;
@@ -77,14 +79,14 @@ void TdmFuncoesGerais::AbrePastaAnexos(int pfEmpresa, int pfRevenda, const QStri
             QStringLiteral("Diretório da pasta de anexos não informada nos parâmetros de veículos."), pfChassi);
 }
 
-void TdmFuncoesGerais::AbrePastaDocVinculados(int PEmpresa, int PRevenda, const QString& PProposta)
+void TFuncoesGeraisEstacao::AbrePastaDocVinculados(int PEmpresa, int PRevenda, const QString& PProposta)
 {
   AbrePasta(pPvServidor->DirPastaDocVinculado(PEmpresa, PRevenda),
             QStringLiteral("Diretório da Pasta de Documentos Vinculados não informada nos Parâmetros do Veículo."),
             QStringLiteral("%1-%2-%3").arg(PEmpresa).arg(PRevenda).arg(PProposta));
 }
 
-bool TdmFuncoesGerais::CarregaParametrosImagem()
+bool TFuncoesGeraisEstacao::CarregaParametrosImagem()
 {
   const TdmFuncoesGeraisServer::TParametrosImagem p =
       pPvServidor->ParametrosImagem(pPvAplicacao->Empresa(), pPvAplicacao->Revenda());
@@ -99,7 +101,7 @@ bool TdmFuncoesGerais::CarregaParametrosImagem()
   return true;
 }
 
-bool TdmFuncoesGerais::VisualizaImagemCliente(int PCliente, int PSequencia)
+bool TFuncoesGeraisEstacao::VisualizaImagemCliente(int PCliente, int PSequencia)
 {
   if (!CarregaParametrosImagem())
     return true;
@@ -120,7 +122,7 @@ bool TdmFuncoesGerais::VisualizaImagemCliente(int PCliente, int PSequencia)
   return bAbriu;
 }
 
-bool TdmFuncoesGerais::VisualizaLink(const QString& PNavegador, const QString& PLink)
+bool TFuncoesGeraisEstacao::VisualizaLink(const QString& PNavegador, const QString& PLink)
 {
   // Only web and file addresses reach the browser, after "--": no link is read as an option.
   const QString sLink = PLink.left(iTamanhoMaximoLink);
@@ -131,6 +133,13 @@ bool TdmFuncoesGerais::VisualizaLink(const QString& PNavegador, const QString& P
                 mtError, mbOK);
     return false;
   }
-  // The browser runs on its own: nothing waits for it to end.
-  return QProcess::startDetached(PNavegador, {QStringLiteral("--"), sLink});
+  // The window waits for the browser to end (ExecutaEEspera). A browser left running (the
+  // hour passed, the user's Cancelar, the program's stop) shows the link all the same.
+  switch (ExecutaEEspera(PNavegador, {QStringLiteral("--"), sLink})) {
+  case 0:
+  case ETIMEDOUT:
+  case ECANCELED:
+  case EINTR: return true;
+  default: return false;
+  }
 }

@@ -29,10 +29,11 @@ QDateTime LeDataHora(const QString& s)
 
 } // namespace
 
-bool TdmFuncoesGerais::EventoNFe(int pEmpresa, int pRevenda, int pSequencia, const QString& pTipoEvento,
-                                 const QString& pChaveAcesso, const QString& pWebService, const QString& MotivoEvento,
-                                 double PNrRequisicao, QString& pDescrStatus, QString& pProtocoloEvento, int& pStatus,
-                                 QString& pXmlEvento, QString& pXmlEnvioEvento, const QString& pCNPJ)
+bool TFuncoesGeraisFiscal::EventoNFe(int pEmpresa, int pRevenda, int pSequencia, const QString& pTipoEvento,
+                                     const QString& pChaveAcesso, const QString& pWebService,
+                                     const QString& MotivoEvento, double PNrRequisicao, QString& pDescrStatus,
+                                     QString& pProtocoloEvento, int& pStatus, QString& pXmlEvento,
+                                     QString& pXmlEnvioEvento, const QString& pCNPJ)
 {
   TServicosFiscais& s = pPvServidor->ServicosFiscais();
   const int iFuso = s.FusoHorarioRevenda(pEmpresa, pRevenda);
@@ -42,12 +43,12 @@ bool TdmFuncoesGerais::EventoNFe(int pEmpresa, int pRevenda, int pSequencia, con
                                 iFuso, sOrgao, pCNPJ);
 }
 
-bool TdmFuncoesGerais::EventoProrrogSuspICMS(int pEmpresa, int pRevenda, int pSequencia, const QString& pTipoEvento,
-                                             const QString& pChaveAcesso, const QString& pWebService,
-                                             const QString& sPfMotivoEvento, const QString& sPfProtAutNFe,
-                                             double PNrRequisicao, QString& pDescrStatus, QString& pProtEnvioEvento,
-                                             int& pStatus, QString& pXmlEvento, QString& pXmlEnvioEvento,
-                                             const QString& pCNPJ)
+bool TFuncoesGeraisFiscal::EventoProrrogSuspICMS(int pEmpresa, int pRevenda, int pSequencia, const QString& pTipoEvento,
+                                                 const QString& pChaveAcesso, const QString& pWebService,
+                                                 const QString& sPfMotivoEvento, const QString& sPfProtAutNFe,
+                                                 double PNrRequisicao, QString& pDescrStatus, QString& pProtEnvioEvento,
+                                                 int& pStatus, QString& pXmlEvento, QString& pXmlEnvioEvento,
+                                                 const QString& pCNPJ)
 {
   const int iFuso = ObtemFusoHorario();
   const QString sOrgao = pPvServidor->ServicosFiscais().BuscaOrgaoEvento(pEmpresa, pRevenda);
@@ -56,12 +57,13 @@ bool TdmFuncoesGerais::EventoProrrogSuspICMS(int pEmpresa, int pRevenda, int pSe
       PNrRequisicao, pDescrStatus, pProtEnvioEvento, pStatus, pXmlEvento, pXmlEnvioEvento, iFuso, sOrgao, pCNPJ);
 }
 
-bool TdmFuncoesGerais::EventoAtorInteressado(int pEmpresa, int pRevenda, int pSequencia, const QString& pTipoEvento,
-                                             const QString& pChaveAcesso, const QString& pWebService,
-                                             const QString& MotivoEvento, double PNrRequisicao, QString& pDescrStatus,
-                                             QString& pProtocoloEvento, int& pStatus, QString& pXmlEvento,
-                                             QString& pXmlEnvioEvento, int, const QString&, const QString& pCNPJ,
-                                             const QString& pCNPJAutorizado, const QString& pTpAutorizacao)
+bool TFuncoesGeraisFiscal::EventoAtorInteressado(int pEmpresa, int pRevenda, int pSequencia, const QString& pTipoEvento,
+                                                 const QString& pChaveAcesso, const QString& pWebService,
+                                                 const QString& MotivoEvento, double PNrRequisicao,
+                                                 QString& pDescrStatus, QString& pProtocoloEvento, int& pStatus,
+                                                 QString& pXmlEvento, QString& pXmlEnvioEvento, int, const QString&,
+                                                 const QString& pCNPJ, const QString& pCNPJAutorizado,
+                                                 const QString& pTpAutorizacao)
 {
   const QString sOrgao = pPvServidor->ServicosFiscais().OrgaoEventoRevenda(pEmpresa, pRevenda, true);
   return pPvServidor->EventoAtorInteressado(
@@ -69,14 +71,15 @@ bool TdmFuncoesGerais::EventoAtorInteressado(int pEmpresa, int pRevenda, int pSe
       pProtocoloEvento, pStatus, pXmlEvento, pXmlEnvioEvento, 0, sOrgao, pCNPJ, pCNPJAutorizado, pTpAutorizacao);
 }
 
-bool TdmFuncoesGerais::EventoCBSIBS(int pEmpresa, int pRevenda, int pSequencia, const QString& pTipoEvento,
-                                    const QString& pChaveAcesso, const QString& pOrdem, const QString& pWebService,
-                                    const QString& sPfMotivoEvento, const QString& sPfProtAutNFe, double PNrRequisicao,
-                                    QString& pDescrStatus, QString& pProtEnvioEvento, int& pStatus, QString& pXmlEvento,
-                                    QString& pXmlEnvioEvento, const QString& pCNPJ, const QString& pUNIDADE,
-                                    double pIBS, double pCBS, double pQUANTIDADE, double pCRED_IBS, double pCRED_CBS,
-                                    const QDateTime& dtPfData, double pBC, double pPCRED_IBS, double pPCRED_CBS,
-                                    int pCCredPres)
+bool TFuncoesGeraisFiscal::EventoCBSIBS(int pEmpresa, int pRevenda, int pSequencia, const QString& pTipoEvento,
+                                        const QString& pChaveAcesso, const QString& pOrdem, const QString& pWebService,
+                                        const QString& sPfMotivoEvento, const QString& sPfProtAutNFe,
+                                        double PNrRequisicao, QString& pDescrStatus, QString& pProtEnvioEvento,
+                                        int& pStatus, QString& pXmlEvento, QString& pXmlEnvioEvento,
+                                        const QString& pCNPJ, const QString& pUNIDADE, double pIBS, double pCBS,
+                                        double pQUANTIDADE, double pCRED_IBS, double pCRED_CBS,
+                                        const QDateTime& dtPfData, double pBC, double pPCRED_IBS, double pPCRED_CBS,
+                                        int pCCredPres)
 {
   return pPvServidor->EventoCBSIBS(pEmpresa, pRevenda, pSequencia, pTipoEvento, pChaveAcesso, pOrdem, pWebService,
                                    sPfMotivoEvento, sPfProtAutNFe, PNrRequisicao, pDescrStatus, pProtEnvioEvento,
@@ -85,15 +88,15 @@ bool TdmFuncoesGerais::EventoCBSIBS(int pEmpresa, int pRevenda, int pSequencia, 
                                    pPCRED_IBS, pPCRED_CBS, pCCredPres);
 }
 
-bool TdmFuncoesGerais::EventoECONF(int pEmpresa, int pRevenda, int pSequencia, const QString& pTipoEvento,
-                                   const QString& pChaveAcesso, const QString& pWebService,
-                                   const QString& sPfMotivoEvento, double PNrRequisicao, QString& pDescrStatus,
-                                   QString& pProtocoloEvento, int& pStatus, QString& pXmlEvento,
-                                   QString& pXmlEnvioEvento, const QString& pCNPJ, const QString& sPfTPAG,
-                                   const QString& sPfIndPag, const QString& sPfCNPJPag, const QString& sPfUFPag,
-                                   const QString& sPfCNPJIF, const QString& sPftBand, const QString& sPfcAut,
-                                   const QString& sPfCNPJReceb, const QString& sPfUFReceb, double dPfValor,
-                                   const QDateTime& dtPfDataRec)
+bool TFuncoesGeraisFiscal::EventoECONF(int pEmpresa, int pRevenda, int pSequencia, const QString& pTipoEvento,
+                                       const QString& pChaveAcesso, const QString& pWebService,
+                                       const QString& sPfMotivoEvento, double PNrRequisicao, QString& pDescrStatus,
+                                       QString& pProtocoloEvento, int& pStatus, QString& pXmlEvento,
+                                       QString& pXmlEnvioEvento, const QString& pCNPJ, const QString& sPfTPAG,
+                                       const QString& sPfIndPag, const QString& sPfCNPJPag, const QString& sPfUFPag,
+                                       const QString& sPfCNPJIF, const QString& sPftBand, const QString& sPfcAut,
+                                       const QString& sPfCNPJReceb, const QString& sPfUFReceb, double dPfValor,
+                                       const QDateTime& dtPfDataRec)
 {
   const int iFuso = ObtemFusoHorario();
   const QString sOrgao = pPvServidor->ServicosFiscais().BuscaOrgaoEvento(pEmpresa, pRevenda);
@@ -103,10 +106,10 @@ bool TdmFuncoesGerais::EventoECONF(int pEmpresa, int pRevenda, int pSequencia, c
                                   sPfCNPJIF, sPftBand, sPfcAut, sPfCNPJReceb, sPfUFReceb, dPfValor, dtPfDataRec);
 }
 
-bool TdmFuncoesGerais::CartaCorrecaoNFe(int pEmpresa, int pRevenda, int pSequencia, const QString& pChaveAcesso,
-                                        const QString& MotivoCC, double PNrRequisicao, QString& pDescrStatus,
-                                        QString& pProtocoloEvento, int& pStatus, QString& pXmlEvento,
-                                        QString& pXmlEnvioEvento)
+bool TFuncoesGeraisFiscal::CartaCorrecaoNFe(int pEmpresa, int pRevenda, int pSequencia, const QString& pChaveAcesso,
+                                            const QString& MotivoCC, double PNrRequisicao, QString& pDescrStatus,
+                                            QString& pProtocoloEvento, int& pStatus, QString& pXmlEvento,
+                                            QString& pXmlEnvioEvento)
 {
   const int iFuso = ObtemFusoHorario();
   const QString sOrgao = pPvServidor->ServicosFiscais().BuscaOrgaoEvento(pEmpresa, pRevenda);
@@ -115,28 +118,29 @@ bool TdmFuncoesGerais::CartaCorrecaoNFe(int pEmpresa, int pRevenda, int pSequenc
                                        sOrgao);
 }
 
-bool TdmFuncoesGerais::CancelaNFe(int pEmpresa, int pRevenda, const QString& pChaveAcesso,
-                                  const QString& pProtocoloEmissao, const QString& pJustificativa,
-                                  const QString& pWebService, const QString& pVersao, double PNrRequisicao,
-                                  QString& pDescrStatusNFE, QString& pProtocoloCancel, int& pStatus,
-                                  QString& pXmlCancel, QString& pDanfe, const QString& sPfTipoEvento, int iPfSequencia)
+bool TFuncoesGeraisFiscal::CancelaNFe(int pEmpresa, int pRevenda, const QString& pChaveAcesso,
+                                      const QString& pProtocoloEmissao, const QString& pJustificativa,
+                                      const QString& pWebService, const QString& pVersao, double PNrRequisicao,
+                                      QString& pDescrStatusNFE, QString& pProtocoloCancel, int& pStatus,
+                                      QString& pXmlCancel, QString& pDanfe, const QString& sPfTipoEvento,
+                                      int iPfSequencia)
 {
   return pPvServidor->CancelaNFe(pEmpresa, pRevenda, pChaveAcesso, pProtocoloEmissao, pJustificativa, pWebService,
                                  pVersao, PNrRequisicao, pDescrStatusNFE, pProtocoloCancel, pStatus, pXmlCancel,
                                  ObtemFusoHorario(), pDanfe, sPfTipoEvento, iPfSequencia);
 }
 
-void TdmFuncoesGerais::ConsultaNfe(const QString& pChaveNFe, QString& pStatus, QString& pMotivo, QString& pProtoco,
-                                   QDateTime& pDtHrProcessamento, int pRequisicao)
+void TFuncoesGeraisFiscal::ConsultaNfe(const QString& pChaveNFe, QString& pStatus, QString& pMotivo, QString& pProtoco,
+                                       QDateTime& pDtHrProcessamento, int pRequisicao)
 {
   QString sDataHora = TextoDataHora(pDtHrProcessamento);
   pPvServidor->ConsultaNfe(pChaveNFe, pStatus, pMotivo, pProtoco, sDataHora, pPvGeral->MensagemCallback(), pRequisicao);
   pDtHrProcessamento = LeDataHora(sDataHora);
 }
 
-void TdmFuncoesGerais::CriaImprimeDanfe(int pEmpresa, int pRevenda, const QString& pChaveNFe,
-                                        TTipoIntegracaoNFe& pTipoIntegracaoNFe, QString& pLogotipo,
-                                        QString& pMarcaDagua, bool PUtiliza4DecimaisPecas)
+void TFuncoesGeraisFiscal::CriaImprimeDanfe(int pEmpresa, int pRevenda, const QString& pChaveNFe,
+                                            TTipoIntegracaoNFe& pTipoIntegracaoNFe, QString& pLogotipo,
+                                            QString& pMarcaDagua, bool PUtiliza4DecimaisPecas)
 {
   int iTipo = pTipoIntegracaoNFe;
   pPvServidor->CriaImprimeDanfe(pEmpresa, pRevenda, pChaveNFe, iTipo, pLogotipo, pMarcaDagua, PUtiliza4DecimaisPecas);
@@ -144,7 +148,7 @@ void TdmFuncoesGerais::CriaImprimeDanfe(int pEmpresa, int pRevenda, const QStrin
     pTipoIntegracaoNFe = TTipoIntegracaoNFe(iTipo);
 }
 
-bool TdmFuncoesGerais::ValidaChaveAcesso(int pEmpresa, int pRevenda, const QString& pChaveAcesso)
+bool TFuncoesGeraisFiscal::ValidaChaveAcesso(int pEmpresa, int pRevenda, const QString& pChaveAcesso)
 {
   auto recusa = [](const QString& sStatus, const QString& sMotivo) {
     MensagemDlg(QStringLiteral("[Erro 2647] Não foi possível validar a chave de acesso.\r\nMotivo [%1] - [%2] ")
@@ -192,19 +196,19 @@ bool TdmFuncoesGerais::ValidaChaveAcesso(int pEmpresa, int pRevenda, const QStri
   return recusa(sStatus, sMotivo);
 }
 
-bool TdmFuncoesGerais::ConciliarCFeMFE(int pEmpresa, int pRevenda, int pOperacao, const QString& pChave)
+bool TFuncoesGeraisFiscal::ConciliarCFeMFE(int pEmpresa, int pRevenda, int pOperacao, const QString& pChave)
 {
   return pPvServidor->ConciliarCFeMFE(pEmpresa, pRevenda, pOperacao, pChave, pPvGeral->MensagemCallback());
 }
 
-bool TdmFuncoesGerais::ImpressoraFiscalOK(const QString& PCaixa)
+bool TFuncoesGeraisFiscal::ImpressoraFiscalOK(const QString& PCaixa)
 {
   return pPvServidor->ImpressoraFiscalOK(PCaixa, pPvGeral->MensagemCallback());
 }
 
-void TdmFuncoesGerais::RetornaDadosUltimaRedZOrvane(const QString& Pimpressora, QDateTime& PDataReducao,
-                                                    QString& PUltimaContadorReducaoZ, QString& PUltimaContadorCOO,
-                                                    QString& PUltimaContadorCRO, QString& PUltimaVendaBruta)
+void TFuncoesGeraisFiscal::RetornaDadosUltimaRedZOrvane(const QString& Pimpressora, QDateTime& PDataReducao,
+                                                        QString& PUltimaContadorReducaoZ, QString& PUltimaContadorCOO,
+                                                        QString& PUltimaContadorCRO, QString& PUltimaVendaBruta)
 {
   QString sData = TextoDataHora(PDataReducao);
   pPvServidor->RetornaDadosUltimaRedZOrvane(Pimpressora, sData, PUltimaContadorReducaoZ, PUltimaContadorCOO,

@@ -75,37 +75,37 @@ QString DescricaoMotivoDesoneracao(const QString& sLista)
 
 } // namespace
 
-double TdmFuncoesGerais::CalculaICMSItem(int PCodigoItem, int PCodigoCliente, const QString& PCodigoTransacao,
-                                         double PValLiquidoItem_I, int pEmpresa, int pRevenda, int PIndicadorPresenca,
-                                         bool PConsumidorFinal)
+double TFuncoesGeraisICMS::CalculaICMSItem(int PCodigoItem, int PCodigoCliente, const QString& PCodigoTransacao,
+                                           double PValLiquidoItem_I, int pEmpresa, int pRevenda, int PIndicadorPresenca,
+                                           bool PConsumidorFinal)
 {
   return pPvServidor->CalculaICMSItem(PCodigoItem, PCodigoCliente, PCodigoTransacao, PValLiquidoItem_I,
                                       pPvGeral->MensagemCallback(), pEmpresa, pRevenda, PIndicadorPresenca,
                                       PConsumidorFinal);
 }
 
-double TdmFuncoesGerais::CalculaICMSDesoneradoVeiculo(const QString& PVeiculo, int PCodigoCliente,
-                                                      const QString& PCodigoTransacao, int PCodigoTributacaoVeiculo,
-                                                      double PValLiquidoVeiculo, int pEmpresa, int pRevenda,
-                                                      int PIndicadorPresenca, bool PConsumidorFinal)
+double TFuncoesGeraisICMS::CalculaICMSDesoneradoVeiculo(const QString& PVeiculo, int PCodigoCliente,
+                                                        const QString& PCodigoTransacao, int PCodigoTributacaoVeiculo,
+                                                        double PValLiquidoVeiculo, int pEmpresa, int pRevenda,
+                                                        int PIndicadorPresenca, bool PConsumidorFinal)
 {
   return pPvServidor->CalculaICMSDesoneradoVeiculo(PVeiculo, PCodigoCliente, PCodigoTransacao, PCodigoTributacaoVeiculo,
                                                    PValLiquidoVeiculo, pPvGeral->MensagemCallback(), pEmpresa, pRevenda,
                                                    PIndicadorPresenca, PConsumidorFinal);
 }
 
-double TdmFuncoesGerais::CalculaICMSDesoneradoDescLivre(int PCodigoCliente, const QString& PCodigoTransacao,
-                                                        int PCodigoTributacao, int PCodigoOperacao, double PValLiquido,
-                                                        int pEmpresa, int pRevenda, int PIndicadorPresenca,
-                                                        double PValorPisMaisValorCofins)
+double TFuncoesGeraisICMS::CalculaICMSDesoneradoDescLivre(int PCodigoCliente, const QString& PCodigoTransacao,
+                                                          int PCodigoTributacao, int PCodigoOperacao,
+                                                          double PValLiquido, int pEmpresa, int pRevenda,
+                                                          int PIndicadorPresenca, double PValorPisMaisValorCofins)
 {
   return pPvServidor->CalculaICMSDesoneradoDescLivre(PCodigoCliente, PCodigoTransacao, PCodigoTributacao,
                                                      PCodigoOperacao, PValLiquido, pPvGeral->MensagemCallback(),
                                                      pEmpresa, pRevenda, PIndicadorPresenca, PValorPisMaisValorCofins);
 }
 
-bool TdmFuncoesGerais::VerificaMotivoDesoneracaoPorCST(const QString& sPCST, const QString& sPMotivoDesoneracao,
-                                                       QString& sPErro)
+bool TFuncoesGeraisICMS::VerificaMotivoDesoneracaoPorCST(const QString& sPCST, const QString& sPMotivoDesoneracao,
+                                                         QString& sPErro)
 {
   sPErro.clear();
   const QString sAceitos = MotivosDesoneracaoPorCST(sPCST);
@@ -117,7 +117,7 @@ bool TdmFuncoesGerais::VerificaMotivoDesoneracaoPorCST(const QString& sPCST, con
   return false;
 }
 
-bool TdmFuncoesGerais::ClienteAptoParaDifal(int PCliente)
+bool TFuncoesGeraisICMS::ClienteAptoParaDifal(int PCliente)
 {
   const TResultadoConsulta r =
       pPvConexao->Consulta(u"select C.FISJUR, C.PRODUTOR_RURAL, C.INDICADOR_IE, F.INSCRICAO_ESTADUAL IE_PRODUTOR, "

@@ -25,8 +25,8 @@ QString TextoOuNuloSeEmBranco(const QString& s)
 
 } // namespace
 
-void TdmFuncoesGerais::GravaLogAlteracao(TClientDataSet* DataSet, const QString& sPfTabela, const QString& sPfChave,
-                                         const QString& sPfTipo, int pEmpresa, int pRevenda)
+void TFuncoesGeraisLog::GravaLogAlteracao(TClientDataSet* DataSet, const QString& sPfTabela, const QString& sPfChave,
+                                          const QString& sPfTipo, int pEmpresa, int pRevenda)
 {
   if (pEmpresa == -1)
     pEmpresa = pPvAplicacao->Empresa();
@@ -98,7 +98,7 @@ void TdmFuncoesGerais::GravaLogAlteracao(TClientDataSet* DataSet, const QString&
       "GravaLogAlteracao");
 }
 
-QString TdmFuncoesGerais::ChaveDosAgregados(TClientDataSet* DataSet) const
+QString TFuncoesGeraisLog::ChaveDosAgregados(TClientDataSet* DataSet) const
 {
   QStringList lValores;
   for (const TAggregate& agregado : DataSet->Aggregates()) {
@@ -116,7 +116,7 @@ QString TdmFuncoesGerais::ChaveDosAgregados(TClientDataSet* DataSet) const
   return lValores.join(u'-');
 }
 
-void TdmFuncoesGerais::GravaLogAlteracaoBeforePost(TClientDataSet* DataSet)
+void TFuncoesGeraisLog::GravaLogAlteracaoBeforePost(TClientDataSet* DataSet)
 {
   if (DataSet->State() != dsEdit && DataSet->State() != dsInsert)
     return;
@@ -131,7 +131,7 @@ void TdmFuncoesGerais::GravaLogAlteracaoBeforePost(TClientDataSet* DataSet)
       });
 }
 
-void TdmFuncoesGerais::GravaLogAlteracaoAfterDelete(TClientDataSet* DataSet)
+void TFuncoesGeraisLog::GravaLogAlteracaoAfterDelete(TClientDataSet* DataSet)
 {
   if (DataSet->State() != dsBrowse)
     return;
@@ -147,9 +147,9 @@ void TdmFuncoesGerais::GravaLogAlteracaoAfterDelete(TClientDataSet* DataSet)
       });
 }
 
-bool TdmFuncoesGerais::GravaLogErro(int PUsuario, const QString& PFormulario, const QString& PEMessage,
-                                    const QString& PSQL, const QString& PMensagem, int PEmpresa, int PRevenda,
-                                    const QString& pTrovDMS)
+bool TFuncoesGeraisLog::GravaLogErro(int PUsuario, const QString& PFormulario, const QString& PEMessage,
+                                     const QString& PSQL, const QString& PMensagem, int PEmpresa, int PRevenda,
+                                     const QString& pTrovDMS)
 {
   QString sDataHora;
   try {

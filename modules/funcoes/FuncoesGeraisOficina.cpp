@@ -52,7 +52,7 @@ double ValorDaConta(TClientDataSet* cds, const QString& sConta)
 
 } // namespace
 
-void TdmFuncoesGerais::CarregaGridDTC(TClientDataSet* dPfCdsGrid, TClientDataSet* dPfCdsFonte, bool bPfCriarLinhas)
+void TFuncoesGeraisOficina::CarregaGridDTC(TClientDataSet* dPfCdsGrid, TClientDataSet* dPfCdsFonte, bool bPfCriarLinhas)
 {
   if (bPfCriarLinhas) {
     dPfCdsGrid->Close();
@@ -79,7 +79,7 @@ void TdmFuncoesGerais::CarregaGridDTC(TClientDataSet* dPfCdsGrid, TClientDataSet
   dPfCdsGrid->First();
 }
 
-bool TdmFuncoesGerais::VerificaDTC(TClientDataSet* dPfCdsGrid)
+bool TFuncoesGeraisOficina::VerificaDTC(TClientDataSet* dPfCdsGrid)
 {
   TField* fTipo = dPfCdsGrid->FieldByName(u"TIPO_DTC"_qs);
   for (dPfCdsGrid->First(); !dPfCdsGrid->Eof(); dPfCdsGrid->Next()) {
@@ -94,8 +94,8 @@ bool TdmFuncoesGerais::VerificaDTC(TClientDataSet* dPfCdsGrid)
   return false;
 }
 
-void TdmFuncoesGerais::AtualizaDTC(TClientDataSet* dPfCdsGrid, TClientDataSet* dPfCdsDestino, int iPfNroOS,
-                                   int iPfNroLinha)
+void TFuncoesGeraisOficina::AtualizaDTC(TClientDataSet* dPfCdsGrid, TClientDataSet* dPfCdsDestino, int iPfNroOS,
+                                        int iPfNroLinha)
 {
   TField* fTipo = dPfCdsGrid->FieldByName(u"TIPO_DTC"_qs);
   for (dPfCdsGrid->First(); !dPfCdsGrid->Eof(); dPfCdsGrid->Next()) {
@@ -131,9 +131,9 @@ void TdmFuncoesGerais::AtualizaDTC(TClientDataSet* dPfCdsGrid, TClientDataSet* d
   dPfCdsGrid->First();
 }
 
-bool TdmFuncoesGerais::GravaCheckListInspecao(int pNrOS, const QString& Impressao_Externa,
-                                              const QString& Impressao_Interna, const QString& Impressao_Garantia,
-                                              const QString& Impressao_Revisao)
+bool TFuncoesGeraisOficina::GravaCheckListInspecao(int pNrOS, const QString& Impressao_Externa,
+                                                   const QString& Impressao_Interna, const QString& Impressao_Garantia,
+                                                   const QString& Impressao_Revisao)
 {
   TClientDataSet* cds = Cds(u"cdsRelCheckListInspecao"_qs);
   cds->Close();
@@ -155,8 +155,8 @@ bool TdmFuncoesGerais::GravaCheckListInspecao(int pNrOS, const QString& Impressa
   return !cds->IsEmpty();
 }
 
-double TdmFuncoesGerais::SnapOn_ObtemValorContaNegativa(QObject* Sender, TClientDataSet* dtsValor,
-                                                        const QString& sLcConta, TClientDataSet* cdsValor)
+double TFuncoesGeraisOficina::SnapOn_ObtemValorContaNegativa(QObject* Sender, TClientDataSet* dtsValor,
+                                                             const QString& sLcConta, TClientDataSet* cdsValor)
 {
   try {
     double dValor = 0;

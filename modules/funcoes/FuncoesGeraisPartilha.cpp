@@ -79,10 +79,10 @@ TValoresMetodo CalculaMetodo(const QString& sMetodo, double Dd, double Di, doubl
 
 } // namespace
 
-void TdmFuncoesGerais::ConfereEnderecoEntrega(const QString& PCliente, const QString& POrigem, int PContato,
-                                              QString& pUF_ClienteEntrega, QString& pConsumidorFinal_ClienteEntrega,
-                                              QString& pContribuinte_ClienteEntrega,
-                                              QString& pIndicadorPresencao_ClienteEntrega)
+void TFuncoesGeraisICMS::ConfereEnderecoEntrega(const QString& PCliente, const QString& POrigem, int PContato,
+                                                QString& pUF_ClienteEntrega, QString& pConsumidorFinal_ClienteEntrega,
+                                                QString& pContribuinte_ClienteEntrega,
+                                                QString& pIndicadorPresencao_ClienteEntrega)
 {
   const TResultadoConsulta r = pPvConexao->Consulta(
       u"select (select max(D.UF_ENTREGA) from FAT_DADO_ADICIONAL D where D.EMPRESA = :EMPRESA "
@@ -104,7 +104,7 @@ void TdmFuncoesGerais::ConfereEnderecoEntrega(const QString& PCliente, const QSt
   pIndicadorPresencao_ClienteEntrega = r.Texto(0, u"INDICADOR_PRESENCA"_qs).trimmed();
 }
 
-void TdmFuncoesGerais::VeSeCalcICMSOperInter(
+void TFuncoesGeraisICMS::VeSeCalcICMSOperInter(
     const QString& PCliente, const QString& PCodCFOP, const QString& Porigem, int PContato, double PValorLiq,
     double PValIPI, QString& PUFCliente, bool& PCalcICMSOperInter, double& PPctParilhaICMSInter,
     double& PAliqICMSUFDest, double& PAliqICMSUFEnvol, double& PAliqICMSCombPobre, double& PValICMSPartilUFRem,

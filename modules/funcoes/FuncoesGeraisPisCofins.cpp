@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-QString TdmFuncoesGerais::RetornaNatBCCreditoPISCOFINSPorRegra(const QString& sPfCST)
+QString TFuncoesGeraisPisCofins::RetornaNatBCCreditoPISCOFINSPorRegra(const QString& sPfCST)
 {
   if (sPfCST == u"70")
     return u"13"_qs;

@@ -3,7 +3,7 @@
 
 #include "modules/geral/Geral.h"
 
-bool TdmFuncoesGerais::GravaPrecoHistorico(int pEmpresa, int pItemEstoque, double pPreco, bool bPfAgenda)
+bool TFuncoesGeraisPrecos::GravaPrecoHistorico(int pEmpresa, int pItemEstoque, double pPreco, bool bPfAgenda)
 {
   return pPvServidor->GravaPrecoHistorico(pEmpresa, pItemEstoque, pPreco, pPvGeral->MensagemCallback(), bPfAgenda);
 }

@@ -42,10 +42,10 @@ const QString sJuncoesPeca = u" left join PEC_CATEGORIA C on C.EMPRESA = I.EMPRE
 
 } // namespace
 
-void TdmFuncoesGerais::CalculaIrServico(int PClienteEmissaoNFServ, int PContadorItem, int PQtdServico,
-                                        const QString& PTipoCalculo, double PValTotal, double& PBaseTotalIR,
-                                        double& PValorIrItem, double& PValorTotalItem, double& PSomatorioIRItem,
-                                        double& PAliquotaIrServico, const QString& PArredondaTruncaIR)
+void TFuncoesGeraisRetencao::CalculaIrServico(int PClienteEmissaoNFServ, int PContadorItem, int PQtdServico,
+                                              const QString& PTipoCalculo, double PValTotal, double& PBaseTotalIR,
+                                              double& PValorIrItem, double& PValorTotalItem, double& PSomatorioIRItem,
+                                              double& PAliquotaIrServico, const QString& PArredondaTruncaIR)
 {
   const double r = BuscaAliquotaIR(PClienteEmissaoNFServ, u"S"_qs);
   PAliquotaIrServico = r;
@@ -67,10 +67,11 @@ void TdmFuncoesGerais::CalculaIrServico(int PClienteEmissaoNFServ, int PContador
     PValorIrItem = R2(PValorIrItem - std::fabs(d));
 }
 
-void TdmFuncoesGerais::CalculaPCCServico(int iPfContadorItem, int iPfQtdServico, const QString& sPfTipoCalculo,
-                                         const QString& sPfArredondaTruncaPCC, double dPfValServico,
-                                         double dPfPAliquota, double& dPfValBaseAcumulada, double& dPfValItemAcumulado,
-                                         double& dPfValItemCalculado, double& dPfDiferenca)
+void TFuncoesGeraisRetencao::CalculaPCCServico(int iPfContadorItem, int iPfQtdServico, const QString& sPfTipoCalculo,
+                                               const QString& sPfArredondaTruncaPCC, double dPfValServico,
+                                               double dPfPAliquota, double& dPfValBaseAcumulada,
+                                               double& dPfValItemAcumulado, double& dPfValItemCalculado,
+                                               double& dPfDiferenca)
 {
   dPfDiferenca = 0;
   dPfValItemCalculado = Corta(sPfArredondaTruncaPCC, dPfPAliquota / 100 * dPfValServico);
@@ -88,12 +89,13 @@ void TdmFuncoesGerais::CalculaPCCServico(int iPfContadorItem, int iPfQtdServico,
     dPfValItemCalculado = Corta(sPfArredondaTruncaPCC, dPfValItemCalculado - std::fabs(d));
 }
 
-void TdmFuncoesGerais::CalcularIrPecas_PorItem(const QString& PEmpresa, const QString& /*PTipoNota*/,
-                                               const QString& PSomaICMSRetido, const QString& POrgaoPublico,
-                                               int PProduto, int PCliente, double PValTotal, double PValIcmsRetido,
-                                               QString& Pcategoria, QString& PDescCategoria, double& PBaseIRItem,
-                                               double& PBaseTotalIR, double& PValorIrItem, double& /*PSomatorioIRItem*/,
-                                               double& PAliquotaIRItem)
+void TFuncoesGeraisRetencao::CalcularIrPecas_PorItem(const QString& PEmpresa, const QString& /*PTipoNota*/,
+                                                     const QString& PSomaICMSRetido, const QString& POrgaoPublico,
+                                                     int PProduto, int PCliente, double PValTotal,
+                                                     double PValIcmsRetido, QString& Pcategoria,
+                                                     QString& PDescCategoria, double& PBaseIRItem, double& PBaseTotalIR,
+                                                     double& PValorIrItem, double& /*PSomatorioIRItem*/,
+                                                     double& PAliquotaIRItem)
 {
   const TResultadoConsulta r =
       pPvConexao->Consulta(u"select F.TIPO_CATEGORIA, C.IDENTIFICACAO from PEC_ITEM_ESTOQUE I"_qs + sJuncoesPeca +
@@ -115,10 +117,10 @@ void TdmFuncoesGerais::CalcularIrPecas_PorItem(const QString& PEmpresa, const QS
     PDescCategoria = sDescricao;
 }
 
-void TdmFuncoesGerais::CalcularIrPecas_PorTotal(const QString& /*PEmpresa*/, const QString& PTipoNota,
-                                                const QString& PTipoServicoS, const QString& PSomaICMSRetido,
-                                                const QString& POrgaoPublico, int PIdentificador, int& PCliente,
-                                                double& PValorIrItem)
+void TFuncoesGeraisRetencao::CalcularIrPecas_PorTotal(const QString& /*PEmpresa*/, const QString& PTipoNota,
+                                                      const QString& PTipoServicoS, const QString& PSomaICMSRetido,
+                                                      const QString& POrgaoPublico, int PIdentificador, int& PCliente,
+                                                      double& PValorIrItem)
 {
   const bool bSomaRetido = !(PSomaICMSRetido == u"S" && POrgaoPublico == u"S");
   QVariantMap par =

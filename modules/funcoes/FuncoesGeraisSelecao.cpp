@@ -41,16 +41,16 @@ TCamposColumns ColunasDosTitulos(const QString& ListaTitulos)
 
 } // namespace
 
-bool TdmFuncoesGerais::SelecionaRegistros(const QString& SqlString, const QString& CampoChave,
-                                          const QString& TituloJanela, const QString& ListaTitulos, int SeleIndex,
-                                          QStringList& SeleStList)
+bool TFuncoesGeraisSelecao::SelecionaRegistros(const QString& SqlString, const QString& CampoChave,
+                                               const QString& TituloJanela, const QString& ListaTitulos, int SeleIndex,
+                                               QStringList& SeleStList)
 {
   // The confirm-only option serves one call, also one that fails or is cancelled.
   struct TFimSelecao
   {
     TdmFuncoesGerais* p;
     ~TFimSelecao() { p->FApenasConfirmaMultiSelecaoRegistros = false; }
-  } fimSelecao{this};
+  } fimSelecao{&Modulo()};
 
   auto dlg = std::make_unique<TfrmBuscaUmRegistro>();
   MarcaDonoNaoVisual(dlg.get());

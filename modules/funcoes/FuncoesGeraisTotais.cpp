@@ -12,7 +12,7 @@
 
 using namespace Tributos;
 
-bool TdmFuncoesGerais::TestaSomarAoTotalNF(const QString& pCodCFO)
+bool TFuncoesGeraisTotais::TestaSomarAoTotalNF(const QString& pCodCFO)
 {
   bool bNumero = false;
   const int iCFOP = pCodCFO.trimmed().toInt(&bNumero);
@@ -25,9 +25,9 @@ bool TdmFuncoesGerais::TestaSomarAoTotalNF(const QString& pCodCFO)
   return !r.Vazio() && r.Inteiro(0, u"INDTOT"_qs) == 1;
 }
 
-void TdmFuncoesGerais::RateioDadosAdicionais(TClientDataSet* dtsTabelaRateio, int PContato, const QString& POrigem,
-                                             const QString& PEmpresa, const QString& PRevenda, double PTotalPecas,
-                                             const QString& QuantidadeQTde)
+void TFuncoesGeraisTotais::RateioDadosAdicionais(TClientDataSet* dtsTabelaRateio, int PContato, const QString& POrigem,
+                                                 const QString& PEmpresa, const QString& PRevenda, double PTotalPecas,
+                                                 const QString& QuantidadeQTde)
 {
   // The four amounts, in the order their fields are filled.
   static const std::array<const char*, 4> aCampos{"VAL_FRETE", "VAL_SEGURO", "VAL_EMBALAGEM",

@@ -5,13 +5,13 @@
 #include "app/Aplicacao.h"
 #include "app/Dialogos.h"
 
-int TdmFuncoesGerais::ChassiValido(const QString& chassi) const
+int TFuncoesGeraisValidacoes::ChassiValido(const QString& chassi) const
 {
   return ::ChassiValido(chassi, pPvAplicacao->TipoMarca());
 }
 
-QString TdmFuncoesGerais::ValidarNumeroDN(const QString& sNumeroDN, const QString& sDigitoDN, const QString& sMarca,
-                                          bool bExibeMensagem, const QString& sMsg)
+QString TFuncoesGeraisValidacoes::ValidarNumeroDN(const QString& sNumeroDN, const QString& sDigitoDN,
+                                                  const QString& sMarca, bool bExibeMensagem, const QString& sMsg)
 {
   const QString sResultado = ProblemasNumeroDN(sNumeroDN, sDigitoDN, sMarca, sMsg);
   if (bExibeMensagem && !sResultado.isEmpty() && ExibeProblemasNumeroDN(sMarca, pPvAplicacao->Marca()))
@@ -19,15 +19,15 @@ QString TdmFuncoesGerais::ValidarNumeroDN(const QString& sNumeroDN, const QStrin
   return sResultado;
 }
 
-QString TdmFuncoesGerais::FormataNumeroDN(const QString& sPvNumeroDN, const QString& /*sPvDigitoDN*/,
-                                          bool bFormata) const
+QString TFuncoesGeraisValidacoes::FormataNumeroDN(const QString& sPvNumeroDN, const QString& /*sPvDigitoDN*/,
+                                                  bool bFormata) const
 {
   return ::FormataNumeroDN(sPvNumeroDN, bFormata, pPvAplicacao->Marca());
 }
 
-bool TdmFuncoesGerais::ValidaMarca() const { return ::ValidaMarca(pPvAplicacao->Marca()); }
+bool TFuncoesGeraisValidacoes::ValidaMarca() const { return ::ValidaMarca(pPvAplicacao->Marca()); }
 
-bool TdmFuncoesGerais::ProcuraStringEmString(const QString& pCampo, const QString& pCaracter)
+bool TFuncoesGeraisValidacoes::ProcuraStringEmString(const QString& pCampo, const QString& pCaracter)
 {
   if (pCaracter.isEmpty() || !pCampo.contains(pCaracter))
     return false;
@@ -35,7 +35,7 @@ bool TdmFuncoesGerais::ProcuraStringEmString(const QString& pCampo, const QStrin
   return true;
 }
 
-QString TdmFuncoesGerais::RetornaAnonimizado(const QString& sPbInformacao, TTipoCampoAnonimizacao iPbTipo) const
+QString TFuncoesGeraisValidacoes::RetornaAnonimizado(const QString& sPbInformacao, TTipoCampoAnonimizacao iPbTipo) const
 {
   return ::RetornaAnonimizado(sPbInformacao, iPbTipo, pPvAplicacao->Marca(), pPvAplicacao->TipoMarca());
 }

@@ -4,15 +4,15 @@
 
 #include "app/Aplicacao.h"
 
-int TdmFuncoesGerais::VerificaCondPagto(const QString& sPfTipoDeConsulta, const QString& sPfNrContato,
-                                        const QString& sPfNrProposta)
+int TFuncoesGeraisVeiculos::VerificaCondPagto(const QString& sPfTipoDeConsulta, const QString& sPfNrContato,
+                                              const QString& sPfNrProposta)
 {
   return pPvServidor->VerificaCondPagto(pPvAplicacao->Empresa(), pPvAplicacao->Revenda(), sPfTipoDeConsulta,
                                         sPfNrContato, sPfNrProposta);
 }
 
-bool TdmFuncoesGerais::AdiantamentoReferenciadoOK(const QString& sPfChaveRef, const QString& sPfNrContato,
-                                                  const QString& sPfNrProposta)
+bool TFuncoesGeraisVeiculos::AdiantamentoReferenciadoOK(const QString& sPfChaveRef, const QString& sPfNrContato,
+                                                        const QString& sPfNrProposta)
 {
   // A failed count (-1) counts as a condition found.
   if (VerificaCondPagto(QStringLiteral("A"), sPfNrContato, sPfNrProposta) == 0)

@@ -110,9 +110,9 @@ const TColunaItem aColunas[] = {
 
 } // namespace
 
-QString TdmFuncoesGerais::RetornaSQLItensDaNF(int PNumeroNota, const QString& PSerieNota, const QString& PTipoTransacao,
-                                              const QString& PTipoItem, int PContadorNota, int iPfEmpresa,
-                                              int iPfRevenda) const
+QString TFuncoesGeraisReforma::RetornaSQLItensDaNF(int PNumeroNota, const QString& PSerieNota,
+                                                   const QString& PTipoTransacao, const QString& PTipoItem,
+                                                   int PContadorNota, int iPfEmpresa, int iPfRevenda) const
 {
   int iTipo = 0;
   QString sLinhas;

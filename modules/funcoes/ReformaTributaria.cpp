@@ -25,8 +25,8 @@ QDate DataParametro(const QString& sValor) { return QDate::fromString(sValor.tri
 
 } // namespace
 
-bool TdmFuncoesGerais::EnviaCBSIBSISSimplesNacional(const QString& sEnquadradoNoSimples, const QString& sLucroPresumido,
-                                                    int iRegimeTributario)
+bool TFuncoesGeraisReforma::EnviaCBSIBSISSimplesNacional(const QString& sEnquadradoNoSimples,
+                                                         const QString& sLucroPresumido, int iRegimeTributario)
 {
   if (sEnquadradoNoSimples == u"N" || sLucroPresumido == u"S" || iRegimeTributario == 3)
     return true;
@@ -37,7 +37,7 @@ bool TdmFuncoesGerais::EnviaCBSIBSISSimplesNacional(const QString& sEnquadradoNo
   return Texto(Parametro, "VALOR") == u"S";
 }
 
-bool TdmFuncoesGerais::ConsiderarReformaTributaria2025()
+bool TFuncoesGeraisReforma::ConsiderarReformaTributaria2025()
 {
   const int iEmpresa = pPvAplicacao->Empresa();
   const int iRevenda = pPvAplicacao->Revenda();
@@ -79,8 +79,8 @@ bool TdmFuncoesGerais::ConsiderarReformaTributaria2025()
   return dInicio.isValid() && dProcessamento >= dInicio;
 }
 
-bool TdmFuncoesGerais::EntraComValoresRTCNaRetaguarda(const QString& sPfModadlidade,
-                                                      const QString& sPfTipoNotaCredDeb) const
+bool TFuncoesGeraisReforma::EntraComValoresRTCNaRetaguarda(const QString& sPfModadlidade,
+                                                           const QString& sPfTipoNotaCredDeb) const
 {
   if (sPfModadlidade == u"F" || sPfModadlidade == u"J")
     return true;
@@ -89,9 +89,9 @@ bool TdmFuncoesGerais::EntraComValoresRTCNaRetaguarda(const QString& sPfModadlid
   return sPfModadlidade == u"B" && sPfTipoNotaCredDeb == u"05";
 }
 
-TResultArray TdmFuncoesGerais::BuscaCOD_CLASSIF_CBSIBS(const QString& sPfImposto,
-                                                       const QString& sPfCOD_CLASSIF_CBSIBS_Atual,
-                                                       const QString& sPfFiltroGer_CST)
+TResultArray TFuncoesGeraisReforma::BuscaCOD_CLASSIF_CBSIBS(const QString& sPfImposto,
+                                                            const QString& sPfCOD_CLASSIF_CBSIBS_Atual,
+                                                            const QString& sPfFiltroGer_CST)
 {
   TResultArray aResultado;
   aResultado[0] = QStringLiteral("N");
@@ -101,7 +101,7 @@ TResultArray TdmFuncoesGerais::BuscaCOD_CLASSIF_CBSIBS(const QString& sPfImposto
                      "where IMPOSTO = ") +
       QuotedStr(sPfImposto) + u' ' + sPfFiltroGer_CST + QStringLiteral(" order by COD_CST, COD_CLASSIF_TRIB");
   QStringList lEscolha;
-  if (!SelecionaRegistros(
+  if (!Modulo().SelecionaRegistros(
           sComando, QStringLiteral("Classif.Trib"), QStringLiteral("NOTMULTSeleção de CST e Cód.Classf.Tributária"),
           QStringLiteral("ID|3;CST|4;Descr.CST|40;Classif.Trib|7;Descrição Classif.Trib|40"), 3, lEscolha) ||
       lEscolha.isEmpty())
@@ -115,8 +115,8 @@ TResultArray TdmFuncoesGerais::BuscaCOD_CLASSIF_CBSIBS(const QString& sPfImposto
   return aResultado;
 }
 
-QString TdmFuncoesGerais::BuscaStringNaGer_CST(const QString& sPfImposto, const QString& sPfCOD_CLASSIF_CBSIBS_Atual,
-                                               const QString& sPfField)
+QString TFuncoesGeraisReforma::BuscaStringNaGer_CST(const QString& sPfImposto,
+                                                    const QString& sPfCOD_CLASSIF_CBSIBS_Atual, const QString& sPfField)
 {
   if (sPfCOD_CLASSIF_CBSIBS_Atual.trimmed().isEmpty())
     return QString();
@@ -130,10 +130,10 @@ QString TdmFuncoesGerais::BuscaStringNaGer_CST(const QString& sPfImposto, const 
   return Cst.Vazio() ? QString() : Cst.Texto(0, sPfField).trimmed();
 }
 
-void TdmFuncoesGerais::RetornaIdTabelaGerCst(int& iPfIdCstIs, int& iPfIdCstIbsCbs, int& iPfIdCstRegular,
-                                             QString& sPfIdReferenciaCst, const QString& sPfTipoTransacao,
-                                             const QString& sPfCodFornecedor, const QString& sPfCodClassifIs,
-                                             const QString& sPfCodClassifCbsIbs, const QString& sPfClassTribReg)
+void TFuncoesGeraisReforma::RetornaIdTabelaGerCst(int& iPfIdCstIs, int& iPfIdCstIbsCbs, int& iPfIdCstRegular,
+                                                  QString& sPfIdReferenciaCst, const QString& sPfTipoTransacao,
+                                                  const QString& sPfCodFornecedor, const QString& sPfCodClassifIs,
+                                                  const QString& sPfCodClassifCbsIbs, const QString& sPfClassTribReg)
 {
   sPfIdReferenciaCst.clear();
   const QString sCliente = sPfCodFornecedor.trimmed();
@@ -189,10 +189,10 @@ void TdmFuncoesGerais::RetornaIdTabelaGerCst(int& iPfIdCstIs, int& iPfIdCstIbsCb
   atribui("ID_REG", iPfIdCstRegular);
 }
 
-QString TdmFuncoesGerais::ConsisteBaseECodCSTReforma(double dPfBaseCbsIbs, double dPfBaseIs, double dPfValTribCbsReg,
-                                                     double dPfValTribIbsMunReg, double dPfValTribIbsUfReg,
-                                                     const QString& sCstCbsIbs, const QString& sCstIs,
-                                                     const QString& sCstReg)
+QString TFuncoesGeraisReforma::ConsisteBaseECodCSTReforma(double dPfBaseCbsIbs, double dPfBaseIs,
+                                                          double dPfValTribCbsReg, double dPfValTribIbsMunReg,
+                                                          double dPfValTribIbsUfReg, const QString& sCstCbsIbs,
+                                                          const QString& sCstIs, const QString& sCstReg)
 {
   Q_UNUSED(dPfValTribIbsMunReg)
   // The row of the CST in GER_CST; empty when the table does not have it (the CST passes).
@@ -247,7 +247,7 @@ QString TdmFuncoesGerais::ConsisteBaseECodCSTReforma(double dPfBaseCbsIbs, doubl
   return QString();
 }
 
-int TdmFuncoesGerais::BuscaClienteTomador(int PContato)
+int TFuncoesGeraisReforma::BuscaClienteTomador(int PContato)
 {
   const TResultadoConsulta Contato = pPvConexao->ConsultaTolerante(
       QStringLiteral("select CLIENTE from CAC_CONTATO where EMPRESA = :EMPRESA and REVENDA = :REVENDA "

@@ -11,7 +11,7 @@
 #include <QDateTime>
 #include <QDir>
 
-QString TdmFuncoesGerais::RetornaFileLogImpostos()
+QString TFuncoesGeraisReforma::RetornaFileLogImpostos()
 {
   // The dealership's file folder (the program's folder when it has none).
   const QString sPasta = pPvGeral->BuscaDirArquivo(pPvAplicacao->Empresa(), pPvAplicacao->Revenda());
@@ -20,7 +20,7 @@ QString TdmFuncoesGerais::RetornaFileLogImpostos()
                 QStringLiteral(".txt"));
 }
 
-QString TdmFuncoesGerais::ChamaAPICalculoMovimentoImpostos(
+QString TFuncoesGeraisReforma::ChamaAPICalculoMovimentoImpostos(
     int PEmpresa, int PRevenda, const QString& PTipoTransacao, const QString& POrigemDaTabelaImpostos,
     const QString& PRealizaGravacao, int PContato, int PCodigoCliente, const QString& PVeiculoServico, int PItemEstoque,
     int POrdemDoItem, const QString& PNCM, double PBaseCalculo, int PPropostaVeiculo, int PNegociacaoVeiculo,

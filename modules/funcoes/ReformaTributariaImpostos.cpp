@@ -35,9 +35,9 @@ struct TParada
 
 } // namespace
 
-double TdmFuncoesGerais::CalculaBaseImpostos(const QString& sPfTipoItem, const QString& sPfCalculaIcmsNaoGrava,
-                                             double dPfValorItem, double dPfImpostos, double dPfIcmsOutros,
-                                             double dPfAdicional1, double dPfAdicional2)
+double TFuncoesGeraisReforma::CalculaBaseImpostos(const QString& sPfTipoItem, const QString& sPfCalculaIcmsNaoGrava,
+                                                  double dPfValorItem, double dPfImpostos, double dPfIcmsOutros,
+                                                  double dPfAdicional1, double dPfAdicional2)
 {
   double dBase = dPfValorItem + dPfAdicional1 - (dPfImpostos + dPfAdicional2);
   if (sPfCalculaIcmsNaoGrava == u"S" && dPfIcmsOutros > 0)
@@ -47,7 +47,7 @@ double TdmFuncoesGerais::CalculaBaseImpostos(const QString& sPfTipoItem, const Q
   return dBase;
 }
 
-QString TdmFuncoesGerais::BuscaIdMovImp()
+QString TFuncoesGeraisReforma::BuscaIdMovImp()
 {
   for (;;) {
     const int iNumero = pPvGeral->BuscaProximoNumeroTran(
@@ -65,8 +65,8 @@ QString TdmFuncoesGerais::BuscaIdMovImp()
 
 // ---- address of the taxed customer -----------------------------------------------------------
 
-void TdmFuncoesGerais::BuscaEnderecoCliente(int iPfCliente, QString& sPfUf, QString& sPfMunicipio,
-                                            int& iPfCategoriaCliente)
+void TFuncoesGeraisReforma::BuscaEnderecoCliente(int iPfCliente, QString& sPfUf, QString& sPfMunicipio,
+                                                 int& iPfCategoriaCliente)
 {
   const TResultadoConsulta Cliente = pPvConexao->Consulta(
       QStringLiteral("select C.ENDERECO_MALA, C.CATEGORIA, C.UF_ENTREGA, C.UF_COBRANCA, CE.COD_MUNICIPIO MUN_ENTREGA, "
@@ -81,9 +81,9 @@ void TdmFuncoesGerais::BuscaEnderecoCliente(int iPfCliente, QString& sPfUf, QStr
   iPfCategoriaCliente = Cliente.Inteiro(0, QStringLiteral("CATEGORIA"));
 }
 
-void TdmFuncoesGerais::BuscaEnderecoFrenteCaixa(int iPfNroEndereco, int iPfClienteEntrega, int iPfEmpresaDest,
-                                                int iPfRevendaDest, int iPfContato, QString& sPfUf,
-                                                QString& sPfMunicipio, int& iPfCategoriaCliente)
+void TFuncoesGeraisReforma::BuscaEnderecoFrenteCaixa(int iPfNroEndereco, int iPfClienteEntrega, int iPfEmpresaDest,
+                                                     int iPfRevendaDest, int iPfContato, QString& sPfUf,
+                                                     QString& sPfMunicipio, int& iPfCategoriaCliente)
 {
   TResultadoConsulta Endereco;
   if (iPfNroEndereco > 0) {
@@ -111,9 +111,10 @@ void TdmFuncoesGerais::BuscaEnderecoFrenteCaixa(int iPfNroEndereco, int iPfClien
   iPfCategoriaCliente = Endereco.Inteiro(0, QStringLiteral("CATEGORIA"));
 }
 
-void TdmFuncoesGerais::RetornaUfMunicipioCategoriaCliente(int iPfCodigoCliente, int iPfEmpresaDest, int iPfRevendaDest,
-                                                          int iPfContato, QString& sPfUf, QString& sPfMunicipio,
-                                                          int& iPfCategoriaCliente, int& iPfClienteEntrega)
+void TFuncoesGeraisReforma::RetornaUfMunicipioCategoriaCliente(int iPfCodigoCliente, int iPfEmpresaDest,
+                                                               int iPfRevendaDest, int iPfContato, QString& sPfUf,
+                                                               QString& sPfMunicipio, int& iPfCategoriaCliente,
+                                                               int& iPfClienteEntrega)
 {
   sPfUf.clear();
   sPfMunicipio.clear();
@@ -150,7 +151,7 @@ void TdmFuncoesGerais::RetornaUfMunicipioCategoriaCliente(int iPfCodigoCliente, 
 
 // ---- the rows ---------------------------------------------------------------------------------
 
-QString TdmFuncoesGerais::SQLImpostosNotaReferenciada(bool bVeiculo)
+QString TFuncoesGeraisReforma::SQLImpostosNotaReferenciada(bool bVeiculo)
 {
   // The header is found by its access key: the company and dealership are compared as
   // expressions, so that the primary key, which begins with them, is no road into the table
@@ -181,9 +182,10 @@ QString TdmFuncoesGerais::SQLImpostosNotaReferenciada(bool bVeiculo)
              "and (IMP.CST_CBSIBS is not null or IMP.CST_IS is not null)");
 }
 
-bool TdmFuncoesGerais::CopiaImpostosNotaReferenciada(const QString& sPfChaveRef, const QString& sPfCodigoItem,
-                                                     double dPfQuantidade, const QString& sPfOrigem, int iPfEmpresaOrig,
-                                                     int iPfRevendaOrig, TResponse_GeraMovimentoImpostos& A)
+bool TFuncoesGeraisReforma::CopiaImpostosNotaReferenciada(const QString& sPfChaveRef, const QString& sPfCodigoItem,
+                                                          double dPfQuantidade, const QString& sPfOrigem,
+                                                          int iPfEmpresaOrig, int iPfRevendaOrig,
+                                                          TResponse_GeraMovimentoImpostos& A)
 {
   if (sPfChaveRef.trimmed().isEmpty())
     return false;
@@ -334,9 +336,9 @@ QString IndBemMovelUsado(const TResultadoConsulta& l, qsizetype i)
 
 } // namespace
 
-QString TdmFuncoesGerais::SQLInsereLinhaMovimentoImpostos(const QString& sPfIdMovImp, const TResultadoConsulta& l,
-                                                          qsizetype i, const QString& sPfOrigem,
-                                                          const TResponse_GeraMovimentoImpostos& A)
+QString TFuncoesGeraisReforma::SQLInsereLinhaMovimentoImpostos(const QString& sPfIdMovImp, const TResultadoConsulta& l,
+                                                               qsizetype i, const QString& sPfOrigem,
+                                                               const TResponse_GeraMovimentoImpostos& A)
 {
   auto texto = [&](const char* s) { return l.Texto(i, QString::fromLatin1(s)).trimmed(); };
   const QString sOrdem = QString::number(l.Inteiro(i, QStringLiteral("ORDEM")));
@@ -442,9 +444,9 @@ QString TdmFuncoesGerais::SQLInsereLinhaMovimentoImpostos(const QString& sPfIdMo
          lValores.join(u',') + u')';
 }
 
-QString TdmFuncoesGerais::SQLAtualizaValoresGovernoImpostos(const TResultadoConsulta& l, qsizetype i,
-                                                            const QString& sPfOrigem,
-                                                            const TResponse_GeraMovimentoImpostos& A)
+QString TFuncoesGeraisReforma::SQLAtualizaValoresGovernoImpostos(const TResultadoConsulta& l, qsizetype i,
+                                                                 const QString& sPfOrigem,
+                                                                 const TResponse_GeraMovimentoImpostos& A)
 {
   return QStringLiteral("update FAT_MOVIMENTO_IMPOSTOS set ALIQIBSUF_GOV = %1, VAL_TRIBIBSUF_GOV = %2, "
                         "ALIQIBSMUN_GOV = %3, VAL_TRIBIBSMUN_GOV = %4, ALIQCBS_GOV = %5, VAL_TRIBCBS_GOV = %6, "
@@ -464,12 +466,13 @@ QString TdmFuncoesGerais::SQLAtualizaValoresGovernoImpostos(const TResultadoCons
          ColunaOrdem(sPfOrigem) + QStringLiteral(" = ") + QString::number(l.Inteiro(i, QStringLiteral("ORDEM")));
 }
 
-bool TdmFuncoesGerais::AtualizarImpostosNaCapaDaNF(int iPfNumeroNota, int iPfServidorPublico, int iPfTipoEnteGov,
-                                                   int iPfTipoOperGov, int iPfContadorNota, const QString& sPfSerieNota,
-                                                   const QString& sPfTipoTransacao, double dPfPercentualRedutorGov,
-                                                   bool bPfEhSuframa, bool bPfEhOrgaoPublico, bool bPfEhZonaFranca,
-                                                   QString& sPfMsgException, int iPfEmpresa, int iPfRevenda,
-                                                   const QString& sPfIndBemMovelUsado)
+bool TFuncoesGeraisReforma::AtualizarImpostosNaCapaDaNF(int iPfNumeroNota, int iPfServidorPublico, int iPfTipoEnteGov,
+                                                        int iPfTipoOperGov, int iPfContadorNota,
+                                                        const QString& sPfSerieNota, const QString& sPfTipoTransacao,
+                                                        double dPfPercentualRedutorGov, bool bPfEhSuframa,
+                                                        bool bPfEhOrgaoPublico, bool bPfEhZonaFranca,
+                                                        QString& sPfMsgException, int iPfEmpresa, int iPfRevenda,
+                                                        const QString& sPfIndBemMovelUsado)
 {
   static const char* const aSomas[] = {"BASE_CBSIBS",
                                        "VAL_IBS_MUNICIPAL",
@@ -545,13 +548,14 @@ bool TdmFuncoesGerais::AtualizarImpostosNaCapaDaNF(int iPfNumeroNota, int iPfSer
   }
 }
 
-bool TdmFuncoesGerais::InsereMovimentoImpostos(int iPfNumeroNota, const QString& sPfSerieNota,
-                                               const QString& sPfTipoTransacao, const QString& sPfTipoItem,
-                                               const QString& sPfOrigemDaTabelaImpostos, int iPfContato,
-                                               int iPfContadorNota, int iPfNumeroOs, bool bPfEhNFEletronicaServicos,
-                                               bool bPfFormularioEhNFe, QString& sPfMensagem, bool& bPfEmitiuNFeDePecas,
-                                               QString& sPfSQLInsert, QString& sPfMsgException, int iPfEmpresaDest,
-                                               int iPfRevendaDest, int iPfEmpresaOrig, int iPfRevendaOrig)
+bool TFuncoesGeraisReforma::InsereMovimentoImpostos(int iPfNumeroNota, const QString& sPfSerieNota,
+                                                    const QString& sPfTipoTransacao, const QString& sPfTipoItem,
+                                                    const QString& sPfOrigemDaTabelaImpostos, int iPfContato,
+                                                    int iPfContadorNota, int iPfNumeroOs,
+                                                    bool bPfEhNFEletronicaServicos, bool bPfFormularioEhNFe,
+                                                    QString& sPfMensagem, bool& bPfEmitiuNFeDePecas,
+                                                    QString& sPfSQLInsert, QString& sPfMsgException, int iPfEmpresaDest,
+                                                    int iPfRevendaDest, int iPfEmpresaOrig, int iPfRevendaOrig)
 {
   if (iPfEmpresaDest == 0)
     iPfEmpresaDest = pPvAplicacao->Empresa();

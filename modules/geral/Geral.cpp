@@ -36,8 +36,10 @@ QString MotivoDasTentativas(const QString& sPrimeira, const QString& sSegunda, q
 
 TdmGeral::TdmGeral(TAplicacao& apl, TdmConexao& con, QObject* pOwner, TBibliotecasGeral bibliotecas,
                    std::function<void()> fFinalizaAplicacao)
-    : TDataModule(pOwner), pPvAplicacao(&apl), pPvConexao(&con), fPvFinalizaAplicacao(std::move(fFinalizaAplicacao))
+    : TDataModule(pOwner), fPvFinalizaAplicacao(std::move(fFinalizaAplicacao))
 {
+  pPvAplicacao = &apl;
+  pPvConexao = &con;
   setObjectName(QStringLiteral("dmGeral"));
   tmrMensagemErro = new QTimer(this);
   tmrMensagemErro->setObjectName(QStringLiteral("tmrMensagemErro"));
@@ -48,21 +50,23 @@ TdmGeral::TdmGeral(TAplicacao& apl, TdmConexao& con, QObject* pOwner, TBibliotec
       if (QCoreApplication* pApp = QCoreApplication::instance())
         QMetaObject::invokeMethod(pApp, &QCoreApplication::quit, Qt::QueuedConnection);
     };
-  pPvServidor = std::make_unique<TdmGeralServer>(this, apl, con, std::move(bibliotecas));
+  pPvServidorDoModulo = std::make_unique<TdmGeralServer>(this, apl, con, std::move(bibliotecas));
+  pPvServidor = pPvServidorDoModulo.get();
   CriaDataSets();
   SetaConexao();
-  iPvUsuarioAnt = -1;
 }
 
 TdmGeral::~TdmGeral()
 {
-  if (udmGeral::MensagemCallback == pPvCallback.get())
+  if (udmGeral::MensagemCallback == pPvCallback)
     udmGeral::MensagemCallback = nullptr;
   if (dmGeral == this)
     dmGeral = nullptr;
 }
 
 TSQLDataSetTrov* TdmGeral::SdsTrov(const QString& sNome) const { return Componente<TSQLDataSetTrov>(sNome); }
+
+TClientDataSet* TParteGeral::Cds(const QString& sNome) const { return Modulo().Componente<TClientDataSet>(sNome); }
 
 void TdmGeral::CriaDataSets()
 {
@@ -99,7 +103,7 @@ void TdmGeral::CriaDataSets()
 void TdmGeral::SetaConexao()
 {
   // Binding by name, case ignored; datasets without a before-open handler repeat it on open.
-  LigaDataSets(this, pPvServidor.get(), pPvConexao->SQLConnection(), Qt::CaseInsensitive);
+  LigaDataSets(this, pPvServidor, pPvConexao->SQLConnection(), Qt::CaseInsensitive);
 
   QString sVersaoDll;
   if (!pPvServidor->CriadmServer(sVersaoDll)) {
@@ -109,15 +113,12 @@ void TdmGeral::SetaConexao()
                 mtError, mbOK);
     fPvFinalizaAplicacao();
   }
-  iPvUsuarioMenu = -1;
-  iPvUsuarioFuncao = -1;
-  sPvNomeUnitAnt.clear();
   bPbNaoMostraTela = false;
 }
 
 void TdmGeral::VinculaProvedorDataset(TClientDataSet* DataSet)
 {
-  ReligaProvider(DataSet, pPvServidor.get(), Qt::CaseInsensitive);
+  ReligaProvider(DataSet, pPvServidor, Qt::CaseInsensitive);
 }
 
 // Opens the shared connection and the database version; raises on failure.
@@ -210,13 +211,13 @@ QDateTime TdmGeral::DataHoraBD(bool DataBanco, bool FusoHorario)
 int TdmGeral::BuscaProximoNumero(int PEmpresa, int PRevenda, const QString& PTabela, const QString& PCampo,
                                  int PIncremento)
 {
-  return pPvServidor->BuscaProximoNumero(PEmpresa, PRevenda, PTabela, PCampo, pPvCallback.get(), PIncremento);
+  return pPvServidor->BuscaProximoNumero(PEmpresa, PRevenda, PTabela, PCampo, pPvCallback, PIncremento);
 }
 
 // ---- fiscal lookups of the client half -----------------------------------------------------
 
-QString TdmGeral::RetornaTipoTransacao(int pfEmpresa, int pfRevendaOrigem, int pfRevendaDestino,
-                                       const QString& pfTipoTransacaoOrigem)
+QString TGeralFiscal::RetornaTipoTransacao(int pfEmpresa, int pfRevendaOrigem, int pfRevendaDestino,
+                                           const QString& pfTipoTransacaoOrigem)
 {
   return pPvConexao->ExecutaSQLString(QStringLiteral("select TIPO_TRANSACAO_DESTINO from FAT_MAPA_TIPO_TRANSACAO "
                                                      "where EMPRESA = %1 and REVENDA = %2 and REVENDA_ORIGEM = %3 "
@@ -227,7 +228,7 @@ QString TdmGeral::RetornaTipoTransacao(int pfEmpresa, int pfRevendaOrigem, int p
                                           .arg(QuotedStr(pfTipoTransacaoOrigem)));
 }
 
-QString TdmGeral::RetornaCNPJAPlicacao() const { return pPvAplicacao->CNPJ(); }
+QString TGeralFiscal::RetornaCNPJAPlicacao() const { return pPvAplicacao->CNPJ(); }
 
 // ---- files of a dealership -------------------------------------------------------------------
 

@@ -53,7 +53,7 @@ int TdmGeralServer::BuscaSituacaoAprovacao(int Empresa, int Revenda, int Contato
 
 // ---- client half ---------------------------------------------------------------------------
 
-void TdmGeral::LigaHandlersAprovacao()
+void TGeralAprovacoes::LigaHandlersAprovacao()
 {
   for (const char* sNome : {"cdsAprovacao", "cdsAprovacoes", "cdsConAprovacao"})
     Cds(QString::fromLatin1(sNome))->BeforePost = [this](TClientDataSet* d) { cdsAprovacaoBeforePost(d); };
@@ -80,7 +80,7 @@ bool Difere(double dPedido, const QVariant& vGuardado)
 
 } // namespace
 
-void TdmGeral::cdsAprovacaoBeforePost(TClientDataSet* DataSet)
+void TGeralAprovacoes::cdsAprovacaoBeforePost(TClientDataSet* DataSet)
 {
   ChavesDosParametros(DataSet);
   TField* pData = DataSet->FindField(QStringLiteral("DTA_INCLUSAO"));
@@ -88,11 +88,12 @@ void TdmGeral::cdsAprovacaoBeforePost(TClientDataSet* DataSet)
     pData->SetValue(QDate::currentDate());
 }
 
-void TdmGeral::cdsMntAprovacaoBeforePost(TClientDataSet* DataSet) { ChavesDosParametros(DataSet); }
+void TGeralAprovacoes::cdsMntAprovacaoBeforePost(TClientDataSet* DataSet) { ChavesDosParametros(DataSet); }
 
-bool TdmGeral::SolicitacaoAprovada(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfFuncao, int iPfUsuario,
-                                   double dPfVlrSolicitado, double dPfVlrSolicitadoMO, double dPfPerSolicitado,
-                                   double dPfPerSolicitadoMO, bool bPfVerificaTipoTela, bool& bPfAguardandoAprovacao)
+bool TGeralAprovacoes::SolicitacaoAprovada(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfFuncao,
+                                           int iPfUsuario, double dPfVlrSolicitado, double dPfVlrSolicitadoMO,
+                                           double dPfPerSolicitado, double dPfPerSolicitadoMO, bool bPfVerificaTipoTela,
+                                           bool& bPfAguardandoAprovacao)
 {
   bPfAguardandoAprovacao = false;
   TdmConexao& con = *pPvConexao;
@@ -134,7 +135,7 @@ bool TdmGeral::SolicitacaoAprovada(int iPfEmpresa, int iPfRevenda, int iPfContat
   return Pedido.Texto(0, QStringLiteral("APROVADO")).trimmed() == u"S";
 }
 
-bool TdmGeral::AutorizacaoLiberada(int pEmpresa, int pRevenda, int pAprovacao, int /*pCondicao*/, double pValor)
+bool TGeralAprovacoes::AutorizacaoLiberada(int pEmpresa, int pRevenda, int pAprovacao, int /*pCondicao*/, double pValor)
 {
   const TResultadoConsulta Pedido = pPvConexao->Consulta(
       QStringLiteral("select GA.VAL_APROVADO, GA.CONDICAO, FCP.DES_CONDICAO from GER_APROVACAO GA "
@@ -156,7 +157,7 @@ bool TdmGeral::AutorizacaoLiberada(int pEmpresa, int pRevenda, int pAprovacao, i
   return false;
 }
 
-int TdmGeral::BuscaUsuarioAprovacao(int Empresa, int Revenda, int Aprovacao, int Funcao, int Contato)
+int TGeralAprovacoes::BuscaUsuarioAprovacao(int Empresa, int Revenda, int Aprovacao, int Funcao, int Contato)
 {
   const QString sUsuario = pPvConexao->ExecutaSQLString(
       QStringLiteral("select GA.USUARIO_APROV from GER_APROVACAO GA where GA.EMPRESA = %1 and GA.REVENDA = %2 "

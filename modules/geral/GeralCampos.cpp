@@ -50,7 +50,7 @@ QString TdmGeralServer::NomeClasseCampo(TFieldType eTipo)
   }
 }
 
-void TdmGeral::PreparaCamposSds(const QString& sPfComando, TClientDataSet* MDataSet, bool pJaAberto)
+void TGeralCampos::PreparaCamposSds(const QString& sPfComando, TClientDataSet* MDataSet, bool pJaAberto)
 {
   TClientDataSet* cds = Cds(QStringLiteral("cdsPreparaCampos"));
   if (!pJaAberto) {

@@ -47,7 +47,7 @@ constexpr TDocumentoTitulo Documentos[] = {
 
 // ---- client caches -------------------------------------------------------------------------
 
-void TdmGeral::AtualizaCacheMenu(bool bPorRevenda)
+void TGeralDireitos::AtualizaCacheMenu(bool bPorRevenda)
 {
   const int iUsuario = pPvAplicacao->Usuario();
   TClientDataSet* cds = Cds(bPorRevenda ? QStringLiteral("cdsPermissaoMenuB") : QStringLiteral("cdsPermissaoMenuA"));
@@ -73,20 +73,20 @@ void TdmGeral::AtualizaCacheMenu(bool bPorRevenda)
   }
 }
 
-bool TdmGeral::PermissaoMenu(int TagMenu)
+bool TGeralDireitos::PermissaoMenu(int TagMenu)
 {
   AtualizaCacheMenu(false);
   return pPvAplicacao->GrupoUsu() == 0 || MenuSempreVisivel(TagMenu) || setPvMenusA.contains(TagMenu);
 }
 
-bool TdmGeral::PermissaoMenu(int TagMenu, int empresa, int revenda)
+bool TGeralDireitos::PermissaoMenu(int TagMenu, int empresa, int revenda)
 {
   AtualizaCacheMenu(true);
   return pPvAplicacao->GrupoUsu() == 0 || MenuSempreVisivel(TagMenu) ||
          setPvMenusB.contains(ChaveMenu(TagMenu, empresa, revenda));
 }
 
-void TdmGeral::AtualizaCacheFuncao(int iUsuario)
+void TGeralDireitos::AtualizaCacheFuncao(int iUsuario)
 {
   TClientDataSet* cds = Cds(QStringLiteral("cdsPermissaoFuncao"));
   if (cds->Active() && !cds->IsEmpty() && iPvUsuarioFuncao == iUsuario)
@@ -99,7 +99,7 @@ void TdmGeral::AtualizaCacheFuncao(int iUsuario)
     setPvFuncoes.insert(cds->Valor(i, iCampo).toInt());
 }
 
-bool TdmGeral::PermissaoFuncao(int PUsuario, int PFuncao)
+bool TGeralDireitos::PermissaoFuncao(int PUsuario, int PFuncao)
 {
   AtualizaCacheFuncao(PUsuario);
   return PUsuario == 0 || setPvFuncoes.contains(PFuncao);
@@ -107,7 +107,7 @@ bool TdmGeral::PermissaoFuncao(int PUsuario, int PFuncao)
 
 // ---- transaction types ---------------------------------------------------------------------
 
-QString TdmGeral::TransacoesDoUsuario(int piUsuario)
+QString TGeralDireitos::TransacoesDoUsuario(int piUsuario)
 {
   TClientDataSet* cds = nullptr;
   const QString sComando =
@@ -125,8 +125,8 @@ QString TdmGeral::TransacoesDoUsuario(int piUsuario)
   return sUsuario.isEmpty() ? cds->Fields(1)->AsString().trimmed() : sUsuario;
 }
 
-QString TdmGeral::TransacoesPermitidasGrupoUsuario(int piUsuario, const QString& psCampoTransacao,
-                                                   bool pbIncluirAndNoWhere)
+QString TGeralDireitos::TransacoesPermitidasGrupoUsuario(int piUsuario, const QString& psCampoTransacao,
+                                                         bool pbIncluirAndNoWhere)
 {
   if (piUsuario <= 0)
     return QString();
@@ -140,8 +140,8 @@ QString TdmGeral::TransacoesPermitidasGrupoUsuario(int piUsuario, const QString&
          QStringLiteral(" in (") + lQuotados.join(u',') + u')';
 }
 
-bool TdmGeral::ValidaTransacaoGrupoUsuario(int piUsuario, const QString& psTransacoes, bool pbMostratrMensagem,
-                                           const QString& psComplementoMsg)
+bool TGeralDireitos::ValidaTransacaoGrupoUsuario(int piUsuario, const QString& psTransacoes, bool pbMostratrMensagem,
+                                                 const QString& psComplementoMsg)
 {
   if (piUsuario <= 0 || psTransacoes.trimmed().isEmpty())
     return true;
@@ -178,7 +178,7 @@ bool TdmGeral::ValidaTransacaoGrupoUsuario(int piUsuario, const QString& psTrans
 
 // ---- maintenance of groups and menus -------------------------------------------------------
 
-void TdmGeral::cdsGrupoAfterScroll(TClientDataSet* DataSet)
+void TGeralDireitos::cdsGrupoAfterScroll(TClientDataSet* DataSet)
 {
   TClientDataSet* cdsGrupoMenu = Cds(QStringLiteral("cdsGrupoMenu"));
   cdsGrupoMenu->Close();
@@ -186,22 +186,22 @@ void TdmGeral::cdsGrupoAfterScroll(TClientDataSet* DataSet)
   cdsGrupoMenu->Open();
 }
 
-void TdmGeral::cdsGrupoMenuBeforeOpen(TClientDataSet* DataSet)
+void TGeralDireitos::cdsGrupoMenuBeforeOpen(TClientDataSet* DataSet)
 {
-  ReligaProvider(DataSet, pPvServidor.get(), Qt::CaseSensitive);
+  ReligaProvider(DataSet, pPvServidor, Qt::CaseSensitive);
   TClientDataSet* cdsGrupo = Cds(QStringLiteral("cdsGrupo"));
   if (!cdsGrupo->Active())
     cdsGrupo->Open();
   ParametroGrupo(DataSet).SetValue(cdsGrupo->FieldByName(QStringLiteral("GRUPO"))->Value());
 }
 
-void TdmGeral::cdsGrupoMenuAfterInsert(TClientDataSet* DataSet)
+void TGeralDireitos::cdsGrupoMenuAfterInsert(TClientDataSet* DataSet)
 {
   DataSet->FieldByName(QStringLiteral("GRUPO"))
       ->SetValue(Cds(QStringLiteral("cdsGrupo"))->FieldByName(QStringLiteral("GRUPO"))->Value());
 }
 
-void TdmGeral::cdsMenuBeforePost(TClientDataSet* DataSet)
+void TGeralDireitos::cdsMenuBeforePost(TClientDataSet* DataSet)
 {
   const int iMenu = DataSet->FieldByName(QStringLiteral("MENU"))->AsInteger();
   TField* fAtivo = DataSet->FindField(QStringLiteral("ATIVO"));
@@ -217,10 +217,10 @@ void TdmGeral::cdsMenuBeforePost(TClientDataSet* DataSet)
       throw EOperacaoCancelada();
     }
   }
-  LogCadastroBeforePost(DataSet, QStringLiteral("GER_MENU"), QStringLiteral("MENU"));
+  Modulo().LogCadastroBeforePost(DataSet, QStringLiteral("GER_MENU"), QStringLiteral("MENU"));
 }
 
-void TdmGeral::cdsMenuBeforeDelete(TClientDataSet* DataSet)
+void TGeralDireitos::cdsMenuBeforeDelete(TClientDataSet* DataSet)
 {
   const int iMenu = DataSet->FieldByName(QStringLiteral("MENU"))->AsInteger();
   struct TRecusa
@@ -242,15 +242,16 @@ void TdmGeral::cdsMenuBeforeDelete(TClientDataSet* DataSet)
       throw EOperacaoCancelada();
     }
   }
+  std::shared_ptr<TClientDataSet>& cdsLcDelete = Modulo().cdsLcDelete;
   cdsLcDelete = std::make_shared<TClientDataSet>();
   cdsLcDelete->SetName(QStringLiteral("cdsLcDelete"));
   cdsLcDelete->SetData(DataSet->Data());
   cdsLcDelete->Locate(QStringLiteral("MENU"), iMenu);
 }
 
-void TdmGeral::cdsMenuAfterDelete(TClientDataSet* DataSet)
+void TGeralDireitos::cdsMenuAfterDelete(TClientDataSet* DataSet)
 {
-  AplicaExclusaoRegistrada(DataSet, QStringLiteral("GER_MENU"), QStringLiteral("MENU"));
+  Modulo().AplicaExclusaoRegistrada(DataSet, QStringLiteral("GER_MENU"), QStringLiteral("MENU"));
 }
 
 // ---- server half ---------------------------------------------------------------------------

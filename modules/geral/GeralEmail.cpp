@@ -94,7 +94,7 @@ QString TdmGeralServer::RetornaLogoCorpoEmail(int pEmpresa, int pRevenda, const 
          QStringLiteral("</body></html>");
 }
 
-QString TdmGeral::RemoveCaracterEspecialEmail(const QString& Email)
+QString TGeralEmail::RemoveCaracterEspecialEmail(const QString& Email)
 {
   static const QString sPermitidos = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_.@-");
   QString sResultado;

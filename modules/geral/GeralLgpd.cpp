@@ -21,16 +21,16 @@ QString DataEnvioAgora()
 
 } // namespace
 
-void TdmGeral::CriaLogLgpd(int Key)
+void TGeralLgpd::CriaLogLgpd(int Key)
 {
   if (!mapPvLogContainer)
     mapPvLogContainer.emplace();
   mapPvLogContainer->try_emplace(Key);
 }
 
-void TdmGeral::AdicionaLogLgpd(int Key, int PEmpresa, int PRevenda, int PUsuario, int PCliente,
-                               const QString& PProcesso, const QString& PTipoDeInformacao, const QString& PInstituicao,
-                               const QString& PCnpj, const QString& PJSONDadosEnviados)
+void TGeralLgpd::AdicionaLogLgpd(int Key, int PEmpresa, int PRevenda, int PUsuario, int PCliente,
+                                 const QString& PProcesso, const QString& PTipoDeInformacao,
+                                 const QString& PInstituicao, const QString& PCnpj, const QString& PJSONDadosEnviados)
 {
   if (!mapPvLogContainer)
     return;
@@ -59,7 +59,7 @@ void TdmGeral::AdicionaLogLgpd(int Key, int PEmpresa, int PRevenda, int PUsuario
   mapPvLogContainer->at(Key).AdicionaLog(std::move(Log));
 }
 
-bool TdmGeral::EnviaLogLgpd(int Key)
+bool TGeralLgpd::EnviaLogLgpd(int Key)
 {
   if (!mapPvLogContainer)
     return false;
@@ -69,8 +69,8 @@ bool TdmGeral::EnviaLogLgpd(int Key)
   bool bEnviado = false;
   try {
     if (!it->second.Filtro.empty()) {
-      RequisicaoJSON(pPvAplicacao->APITrovDMS() + QStringLiteral("/GerLogLgpd/Gravar"), QStringLiteral("POST"),
-                     it->second.ToJson(), true, true);
+      Modulo().RequisicaoJSON(pPvAplicacao->APITrovDMS() + QStringLiteral("/GerLogLgpd/Gravar"), QStringLiteral("POST"),
+                              it->second.ToJson(), true, true);
       bEnviado = true;
     }
   } catch (const std::exception&) {
@@ -82,9 +82,9 @@ bool TdmGeral::EnviaLogLgpd(int Key)
   return bEnviado;
 }
 
-QString TdmGeral::MontaDadosEnviadosLgpd(const QString& PNome, const QString& PEndereco, const QString& PCidade,
-                                         const QString& PBairro, const QString& PUF, const QString& PCep,
-                                         const QString& PTelefone)
+QString TGeralLgpd::MontaDadosEnviadosLgpd(const QString& PNome, const QString& PEndereco, const QString& PCidade,
+                                           const QString& PBairro, const QString& PUF, const QString& PCep,
+                                           const QString& PTelefone)
 {
   TGerLogLgpdDadosEnviadosModel Dados;
   Dados.Nome = PNome;
@@ -97,14 +97,14 @@ QString TdmGeral::MontaDadosEnviadosLgpd(const QString& PNome, const QString& PE
   return Dados.ToJson();
 }
 
-int TdmGeral::BuscaCodCliente(const QString& CPF)
+int TGeralLgpd::BuscaCodCliente(const QString& CPF)
 {
   try {
     // The CPF is one path segment of the address.
     const QString sResposta =
-        RequisicaoJSON(pPvAplicacao->APITrovDMS() + QStringLiteral("/GerLogLgpd/BuscaCodCliente/") +
-                           QString::fromLatin1(QUrl::toPercentEncoding(CPF)),
-                       QStringLiteral("GET"), QString(), true, true);
+        Modulo().RequisicaoJSON(pPvAplicacao->APITrovDMS() + QStringLiteral("/GerLogLgpd/BuscaCodCliente/") +
+                                    QString::fromLatin1(QUrl::toPercentEncoding(CPF)),
+                                QStringLiteral("GET"), QString(), true, true);
     bool bNumero = false;
     const int iCliente = sResposta.trimmed().toInt(&bNumero);
     return bNumero ? iCliente : 0;

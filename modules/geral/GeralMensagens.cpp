@@ -77,7 +77,7 @@ void LeAvisoErro(const QJsonObject& Objeto, TAvisoErro& Aviso)
 
 void TdmGeral::CreateCallback()
 {
-  pPvCallback = std::make_unique<udmGeral::TMessageCallback>([this](const QJsonValue& Arg) {
+  pPvCallbackDoModulo = std::make_unique<udmGeral::TMessageCallback>([this](const QJsonValue& Arg) {
     QCoreApplication* pApp = QCoreApplication::instance();
     if (!pApp || QThread::currentThread() == pApp->thread())
       return ExecutaMensagem(Arg);
@@ -86,7 +86,8 @@ void TdmGeral::CreateCallback()
         pApp, [&] { Resposta = ExecutaMensagem(Arg); }, Qt::BlockingQueuedConnection);
     return Resposta;
   });
-  udmGeral::MensagemCallback = pPvCallback.get();
+  pPvCallback = pPvCallbackDoModulo.get();
+  udmGeral::MensagemCallback = pPvCallback;
 }
 
 QJsonValue TdmGeral::ExecutaMensagem(const QJsonValue& Arg)

@@ -89,7 +89,7 @@ bool IniciaNavegadorPadrao(const QString& sNavegador, const QStringList& lArgume
 
 } // namespace
 
-bool TdmGeral::AbreMenuWeb(const QString& sPfMenu, const QStringList& sPfParametros)
+bool TGeralMenuWeb::AbreMenuWeb(const QString& sPfMenu, const QStringList& sPfParametros)
 {
   const TAplicacao& apl = Aplicacao();
   QString sEndereco = apl.URLTrovDMS();
@@ -107,7 +107,7 @@ bool TdmGeral::AbreMenuWeb(const QString& sPfMenu, const QStringList& sPfParamet
   return Navega(apl.NavegadorPadrao(), {sLinhaComando});
 }
 
-bool TdmGeral::Navega(const QString& sNavegador, const QStringList& lArgumentos)
+bool TParteGeral::Navega(const QString& sNavegador, const QStringList& lArgumentos)
 {
   if (IniciaNavegador) {
     IniciaNavegador(sNavegador, lArgumentos);
@@ -121,13 +121,13 @@ bool TdmGeral::Navega(const QString& sNavegador, const QStringList& lArgumentos)
   return false;
 }
 
-void TdmGeral::AbrirNavegador(const QString& pURL, const QString& pParametros)
+void TGeralMenuWeb::AbrirNavegador(const QString& pURL, const QString& pParametros)
 {
   if (EnderecoWeb(pURL + pParametros))
     Navega(QString(), {sPrefixoApp + pURL + pParametros});
 }
 
-void TdmGeral::ConfiguracaoMicrosoftOAuth2()
+void TGeralMenuWeb::ConfiguracaoMicrosoftOAuth2()
 {
   const TAplicacao& apl = Aplicacao();
   if (!EnderecoWeb(apl.URLTrovDMS()))
@@ -137,7 +137,7 @@ void TdmGeral::ConfiguracaoMicrosoftOAuth2()
     Navega(QString(), {sPrefixoApp + apl.URLTrovDMS() + QStringLiteral("/#/externallogin?token=") + ValorUrl(*sToken)});
 }
 
-bool TdmGeral::AbrirWebControleMenus()
+bool TGeralMenuWeb::AbrirWebControleMenus()
 {
   struct TSistemaWeb
   {
@@ -178,7 +178,7 @@ bool TdmGeral::AbrirWebControleMenus()
 
 // ---- menus served by the web front end ------------------------------------------------------
 
-const std::vector<int>& TdmGeral::MenusSomenteWeb()
+const std::vector<int>& TGeralMenuWeb::MenusSomenteWeb()
 {
   static const std::vector<int> vMenus = {
       15020, 15030, 15040,  15060,  15065, 15080, 15104, 15115, 15120, 15151, 15152, 15160, 15165, 15170, 15175, 15180,
@@ -204,7 +204,7 @@ const std::vector<int>& TdmGeral::MenusSomenteWeb()
   return vMenus;
 }
 
-bool TdmGeral::VerificaMenuWebEAbreNavegador(int iPfMenu, bool bPfAbreNavegador, int iPfMenuPai)
+bool TGeralMenuWeb::VerificaMenuWebEAbreNavegador(int iPfMenu, bool bPfAbreNavegador, int iPfMenuPai)
 {
   const bool bEncontrou = MenuDisponivelWEB(iPfMenu, iPfMenuPai) || ForcarAberturaMenuWEB(iPfMenu);
   if (bEncontrou) {
@@ -223,7 +223,7 @@ bool TdmGeral::VerificaMenuWebEAbreNavegador(int iPfMenu, bool bPfAbreNavegador,
 
 // The user's web menus, kept while user, company and dealership stay the same (whatever parent
 // menu is asked for). A failed load is told once and leaves an empty list.
-void TdmGeral::CarregaMenusWeb(int iPfMenuPai)
+void TGeralMenuWeb::CarregaMenusWeb(int iPfMenuPai)
 {
   const TAplicacao& apl = Aplicacao();
   if (apl.Empresa() != iPvEmpresaAnt || apl.Revenda() != iPvRevendaAnt || apl.Usuario() != iPvUsuarioAnt)
@@ -240,7 +240,7 @@ void TdmGeral::CarregaMenusWeb(int iPfMenuPai)
         QStringLiteral("empresa=%1&revenda=%2&usuario=%3").arg(apl.Empresa()).arg(apl.Revenda()).arg(apl.Usuario());
     if (iPfMenuPai > 0)
       sUrl += QStringLiteral("&menupai=") + QString::number(iPfMenuPai);
-    const QString sResposta = RequisicaoJSON(sUrl, QStringLiteral("GET"), QString(), true, true);
+    const QString sResposta = Modulo().RequisicaoJSON(sUrl, QStringLiteral("GET"), QString(), true, true);
     QJsonParseError erro;
     const QJsonDocument doc =
         QJsonDocument::fromJson((QStringLiteral("{\"Menus\": ") + sResposta + u'}').toUtf8(), &erro);
@@ -253,7 +253,7 @@ void TdmGeral::CarregaMenusWeb(int iPfMenuPai)
   }
 }
 
-bool TdmGeral::MenuDisponivelWEB(int iPfMenu, int iPfMenuPai)
+bool TGeralMenuWeb::MenuDisponivelWEB(int iPfMenu, int iPfMenuPai)
 {
   sPvAplicacaoWeb.clear();
   if (Aplicacao().URLTrovDMS().isEmpty())
@@ -274,7 +274,7 @@ bool TdmGeral::MenuDisponivelWEB(int iPfMenu, int iPfMenuPai)
   return false;
 }
 
-bool TdmGeral::ForcarAberturaMenuWEB(int iPfMenu)
+bool TGeralMenuWeb::ForcarAberturaMenuWEB(int iPfMenu)
 {
   const TAplicacao& apl = Aplicacao();
   if (apl.URLTrovDMS().isEmpty())
@@ -302,7 +302,7 @@ bool TdmGeral::ForcarAberturaMenuWEB(int iPfMenu)
   return setPvMenuWeb->contains(iPfMenu);
 }
 
-bool TdmGeral::MenuAtivo()
+bool TGeralMenuWeb::MenuAtivo()
 {
   const TResultadoConsulta Total =
       Conexao().Consulta(QStringLiteral("  select count(MENU)  from GER_MENU    where MENU = 56950"));

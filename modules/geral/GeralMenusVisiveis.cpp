@@ -1,5 +1,5 @@
 // The menus every user may open: the application's always-visible menus.
-#include "modules/geral/Geral.h"
+#include "modules/geral/GeralDireitos.h"
 
 #include <QStringList>
 

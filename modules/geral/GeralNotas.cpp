@@ -135,26 +135,27 @@ bool TdmGeralServer::ExisteNFMesmaNumeracaoSerieFornecedor(const QString& pNroNo
 
 // ---- client half ---------------------------------------------------------------------------
 
-int TdmGeral::BuscaFormularioNotas(const QString& PSaidaEntrada, const QString& POrigem)
+int TGeralNotas::BuscaFormularioNotas(const QString& PSaidaEntrada, const QString& POrigem)
 {
   return pPvServidor->BuscaFormularioNotas(PSaidaEntrada, POrigem, ::MensagemCallback);
 }
 
-QString TdmGeral::BuscaSerieNota(int CodFormulario)
+QString TGeralNotas::BuscaSerieNota(int CodFormulario)
 {
   return pPvServidor->BuscaSerieNota(CodFormulario, ::MensagemCallback);
 }
 
-bool TdmGeral::ExisteNFMesmaNumeracaoSerieFornecedor(const QString& pNroNotaDigitada, const QString& pSerieNotaDigitada,
-                                                     const QString& pClienteNotaDigitada, QString& pNroNotaExistente,
-                                                     QString& pSerieExistente, QString& pCodFornecNotaExistente)
+bool TGeralNotas::ExisteNFMesmaNumeracaoSerieFornecedor(const QString& pNroNotaDigitada,
+                                                        const QString& pSerieNotaDigitada,
+                                                        const QString& pClienteNotaDigitada, QString& pNroNotaExistente,
+                                                        QString& pSerieExistente, QString& pCodFornecNotaExistente)
 {
   QString sEmpRevenda;
   if (!pPvServidor->ExisteNFMesmaNumeracaoSerieFornecedor(pNroNotaDigitada, pSerieNotaDigitada, pClienteNotaDigitada,
                                                           pNroNotaExistente, pSerieExistente, pCodFornecNotaExistente,
                                                           sEmpRevenda))
     return false;
-  const bool bPodeRepetir = PermissaoFuncao(pPvAplicacao->Usuario(), 456);
+  const bool bPodeRepetir = Modulo().PermissaoFuncao(pPvAplicacao->Usuario(), 456);
   const QString sTexto =
       QStringLiteral("Nota Fiscal/Série já foi digitada para o mesmo fornecedor(CNPJ/CPF).\r\nNota Fiscal [%1 - %2]\r\n"
                      "Fornecedor  [%3]\r\nEmpresa/Revenda [%4] %5\r\n\r\nNão será possível cadastrar a nova nota\r\n"

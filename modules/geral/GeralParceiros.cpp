@@ -34,7 +34,7 @@ QString SemParametro(const QString& sEndereco, const QString& sNome)
 
 } // namespace
 
-QString TdmGeral::BuscaURLAvonale(int pfEmpresa, int pfRevenda)
+QString TGeralParceiros::BuscaURLAvonale(int pfEmpresa, int pfRevenda)
 {
   const TResultadoConsulta Parametro = pPvConexao->ConsultaTolerante(
       QStringLiteral("select USA_INTEGRACAO_AVONALE, URL_AVONALE from VEI_PARAMETRO  where EMPRESA = :Empresa   and "
@@ -45,12 +45,12 @@ QString TdmGeral::BuscaURLAvonale(int pfEmpresa, int pfRevenda)
   return Parametro.Texto(0, QStringLiteral("URL_AVONALE")).trimmed();
 }
 
-QString TdmGeral::BuscaURLCrossSellItau(int pfEmpresa, int pfRevenda)
+QString TGeralParceiros::BuscaURLCrossSellItau(int pfEmpresa, int pfRevenda)
 {
   return BuscaURLLeadsItau(pfEmpresa, pfRevenda);
 }
 
-QString TdmGeral::BuscaURLLeadsItau(int pfEmpresa, int pfRevenda)
+QString TGeralParceiros::BuscaURLLeadsItau(int pfEmpresa, int pfRevenda)
 {
   const TResultadoConsulta Revenda = pPvConexao->ConsultaTolerante(
       QStringLiteral(
@@ -59,7 +59,7 @@ QString TdmGeral::BuscaURLLeadsItau(int pfEmpresa, int pfRevenda)
   return Revenda.Texto(0, QStringLiteral("WS_CAPTURA_LEADS_ITAU")).trimmed();
 }
 
-double TdmGeral::BuscaCpfVendedor(int pfEmpresa, int pfRevenda, int pfVendedor)
+double TGeralParceiros::BuscaCpfVendedor(int pfEmpresa, int pfRevenda, int pfVendedor)
 {
   const auto linha = pPvServidor->PrimeiraLinha(
       QStringLiteral("select CPF from FAT_VENDEDOR where EMPRESA = :P1 and REVENDA = :P2 and VENDEDOR = :P3"),
@@ -67,8 +67,9 @@ double TdmGeral::BuscaCpfVendedor(int pfEmpresa, int pfRevenda, int pfVendedor)
   return linha ? linha->at(0).toDouble() : 0;
 }
 
-bool TdmGeral::IntegracaoFIAvonale(const QString& pfTipo, const QString& pfCnpjLoja, int pfVendedor, int pfEmpresa,
-                                   int pfRevenda, int pfProposta, bool /*pfMonitoracao*/, QString& pfMensagem)
+bool TGeralParceiros::IntegracaoFIAvonale(const QString& pfTipo, const QString& pfCnpjLoja, int pfVendedor,
+                                          int pfEmpresa, int pfRevenda, int pfProposta, bool /*pfMonitoracao*/,
+                                          QString& pfMensagem)
 {
   pfMensagem.clear();
   const QString sBase = BuscaURLAvonale(pfEmpresa, pfRevenda);
@@ -111,7 +112,7 @@ bool TdmGeral::IntegracaoFIAvonale(const QString& pfTipo, const QString& pfCnpjL
   return true;
 }
 
-bool TdmGeral::IntegracaoItauPainelDeControle(int pfEmpresa, int pfRevenda, int pfUsuario, QString& pfMensagem)
+bool TGeralParceiros::IntegracaoItauPainelDeControle(int pfEmpresa, int pfRevenda, int pfUsuario, QString& pfMensagem)
 {
   pfMensagem.clear();
   const QString sBase = BuscaURLCrossSellItau(pfEmpresa, pfRevenda);
@@ -136,13 +137,14 @@ bool TdmGeral::IntegracaoItauPainelDeControle(int pfEmpresa, int pfRevenda, int 
   return true;
 }
 
-void TdmGeral::IndiqueItau(int pfEmpresa, int pfRevenda, const QString& pfDMS, const QString& pfIndicadorVenda,
-                           const QString& pfMomentoAtendimento, const QString& pfCNPJPDV, const QString& pfCNPJCORBAN,
-                           const QString& pfRazaoSocial, const QString& pfFantasia, const QString& pfMunicipio,
-                           const QString& pfUF, double pfCPF, const QString& pfNome, const QString& pfTelefone,
-                           const QString& pfEmail, const QDate& pfDataNascimento, const QDate& pfDataRenovacaoSeguro,
-                           const QString& /*pfPossuiSeguro*/, int pfAno, const QString& pfMarca,
-                           const QString& pfModelo, const QString& pfChassi, const QString& pfPlaca)
+void TGeralParceiros::IndiqueItau(int pfEmpresa, int pfRevenda, const QString& pfDMS, const QString& pfIndicadorVenda,
+                                  const QString& pfMomentoAtendimento, const QString& pfCNPJPDV,
+                                  const QString& pfCNPJCORBAN, const QString& pfRazaoSocial, const QString& pfFantasia,
+                                  const QString& pfMunicipio, const QString& pfUF, double pfCPF, const QString& pfNome,
+                                  const QString& pfTelefone, const QString& pfEmail, const QDate& pfDataNascimento,
+                                  const QDate& pfDataRenovacaoSeguro, const QString& /*pfPossuiSeguro*/, int pfAno,
+                                  const QString& pfMarca, const QString& pfModelo, const QString& pfChassi,
+                                  const QString& pfPlaca)
 {
   const QString sBase = BuscaURLLeadsItau(pfEmpresa, pfRevenda);
   if (sBase.isEmpty() || !EnderecoWeb(sBase))

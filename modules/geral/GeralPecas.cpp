@@ -4,8 +4,8 @@
 
 #include "db/Conexao.h"
 
-double TdmGeral::MovimentaItem(int PEmpresa, int PRevenda, int Codigo_Interno, const QString& PCampo,
-                               const QString& Opcao, double Quantidade, bool UsaTransacao)
+double TGeralPecas::MovimentaItem(int PEmpresa, int PRevenda, int Codigo_Interno, const QString& PCampo,
+                                  const QString& Opcao, double Quantidade, bool UsaTransacao)
 {
   return MovimentaItem(pPvConexao->SQLConnection(), PEmpresa, PRevenda, Codigo_Interno, PCampo, Opcao, Quantidade,
                        UsaTransacao);

@@ -36,18 +36,18 @@ QString Celula(const QString& s)
 
 } // namespace
 
-void TdmGeral::GeraTexto(QTableView* grdAux, const QString& PArquivo)
+void TGeralPersistenciaUsuario::GeraTexto(QTableView* grdAux, const QString& PArquivo)
 {
   GeraTexto(grdAux, PArquivo, pPvAplicacao->DirArquivosExportacao(), QString());
 }
 
-void TdmGeral::GeraTexto(const QString& PExtensao, QTableView* grdAux, const QString& PArquivo)
+void TGeralPersistenciaUsuario::GeraTexto(const QString& PExtensao, QTableView* grdAux, const QString& PArquivo)
 {
   GeraTexto(grdAux, PArquivo, pPvAplicacao->DirArquivosExportacao(), PExtensao);
 }
 
-void TdmGeral::GeraTexto(QTableView* grdAux, const QString& PArquivo, const QString& PDiretorio,
-                         const QString& pExtensao)
+void TGeralPersistenciaUsuario::GeraTexto(QTableView* grdAux, const QString& PArquivo, const QString& PDiretorio,
+                                          const QString& pExtensao)
 {
   QString sPasta = PDiretorio;
   if (sPasta == pPvAplicacao->DirArquivos())
@@ -113,14 +113,14 @@ void TdmGeral::GeraTexto(QTableView* grdAux, const QString& PArquivo, const QStr
   MensagemDlg(QStringLiteral("Arquivo Texto [%1] gerado.").arg(sArquivo), mtInformation, mbOK);
 }
 
-QString TdmGeral::ObterDirFotoVei(int pEmpresa)
+QString TGeralPersistenciaUsuario::ObterDirFotoVei(int pEmpresa)
 {
   const TPacoteDados p =
       Consulta(*pPvConexao, QStringLiteral("select DIR_FOTO_VEI from GER_EMPRESA where EMPRESA = :P1"), {pEmpresa});
   return p.Linhas() > 0 ? p.vValores[0].toString() : QString();
 }
 
-void TdmGeral::ExecutaShell(const QString& pfComando)
+void TGeralPersistenciaUsuario::ExecutaShell(const QString& pfComando)
 {
   if (AbreNoShell)
     AbreNoShell(pfComando);
@@ -128,8 +128,8 @@ void TdmGeral::ExecutaShell(const QString& pfComando)
     QDesktopServices::openUrl(QUrl::fromUserInput(pfComando));
 }
 
-void TdmGeral::ReduzImagemJPG(const QString& CaminhoArquivo, int altura, int largura, TClientDataSet* cds,
-                              const QString& NomeCampo)
+void TGeralPersistenciaUsuario::ReduzImagemJPG(const QString& CaminhoArquivo, int altura, int largura,
+                                               TClientDataSet* cds, const QString& NomeCampo)
 {
   if (!cds || !cds->Active() || cds->IsEmpty())
     return;

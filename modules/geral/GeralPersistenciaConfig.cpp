@@ -34,13 +34,13 @@ TPacoteDados LinhasFoto(TdmConexao& con, qint64 iMovimentacao)
 
 } // namespace
 
-QString TdmGeral::LeValor(const QString& ComponentName, const QString& Config)
+QString TGeralPersistenciaUsuario::LeValor(const QString& ComponentName, const QString& Config)
 {
   QString sValor;
   return LeEntrada(Config, ComponentName, sValor) ? sValor : QString();
 }
 
-void TdmGeral::ConfiguraComponente(QObject* Component, const QString& ValorComp, const QString& Config)
+void TGeralPersistenciaUsuario::ConfiguraComponente(QObject* Component, const QString& ValorComp, const QString& Config)
 {
   try {
     AplicaValor(Component, Classe(Component), ValorComp, Config);
@@ -49,8 +49,9 @@ void TdmGeral::ConfiguraComponente(QObject* Component, const QString& ValorComp,
   }
 }
 
-void TdmGeral::CarregaConfTelaPeriodoExt(int piEmpresa, int piRevenda, int piMenu, const QDate& pdDataIni,
-                                         const QDate& pdDataFim, QObject* PForm)
+void TGeralPersistenciaUsuario::CarregaConfTelaPeriodoExt(int piEmpresa, int piRevenda, int piMenu,
+                                                          const QDate& pdDataIni, const QDate& pdDataFim,
+                                                          QObject* PForm)
 {
   try {
     const qint64 iMovimentacao = UltimaFoto(*pPvConexao, piEmpresa, piRevenda, piMenu, pdDataIni, pdDataFim);
@@ -81,7 +82,7 @@ void TdmGeral::CarregaConfTelaPeriodoExt(int piEmpresa, int piRevenda, int piMen
   }
 }
 
-void TdmGeral::CarregaConfig(const QString& Arquivo, QObject* PForm, bool pExibeTela)
+void TGeralPersistenciaUsuario::CarregaConfig(const QString& Arquivo, QObject* PForm, bool pExibeTela)
 {
   TJanelaAguarde aguarde(pExibeTela, QStringLiteral("Aguarde, carregando o arquivo..."), QRect(80, 80, 340, 100), 16);
   QByteArray baConteudo;
@@ -108,8 +109,9 @@ void TdmGeral::CarregaConfig(const QString& Arquivo, QObject* PForm, bool pExibe
   }
 }
 
-void TdmGeral::GravaConfig(const QString& Arquivo, int piEmpresa, int piRevenda, int piMenu, const QDate& pdDataIni,
-                           const QDate& pdDataFim, QObject* PForm, bool pExibeTela, bool pLimpaTabelas)
+void TGeralPersistenciaUsuario::GravaConfig(const QString& Arquivo, int piEmpresa, int piRevenda, int piMenu,
+                                            const QDate& pdDataIni, const QDate& pdDataFim, QObject* PForm,
+                                            bool pExibeTela, bool pLimpaTabelas)
 {
   TJanelaAguarde aguarde(pExibeTela, QStringLiteral("Aguarde, gerando o arquivo..."), QRect(100, 80, 300, 100), 14);
   try {

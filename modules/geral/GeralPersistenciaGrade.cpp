@@ -64,7 +64,7 @@ const QString sApagaLayout =
 
 // ---------------------------------------------------------------- layouts
 
-void TdmGeral::LeGrid(const QString& NomeUnit, QTableView* XGrid)
+void TGeralPersistenciaUsuario::LeGrid(const QString& NomeUnit, QTableView* XGrid)
 {
   const QString sUnit = NomeUnit.toUpper();
   if (!cdsPvLeGrid || sPvNomeUnitAnt != sUnit) {
@@ -118,7 +118,7 @@ void TdmGeral::LeGrid(const QString& NomeUnit, QTableView* XGrid)
     colunas.Zep()->SetFixedCols(nFixas + 1);
 }
 
-void TdmGeral::SalvaGrid(const QString& NomeUnit, QTableView* XGrid)
+void TGeralPersistenciaUsuario::SalvaGrid(const QString& NomeUnit, QTableView* XGrid)
 {
   cdsPvLeGrid.reset();
   if (NomeUnit.trimmed().isEmpty())
@@ -133,9 +133,9 @@ void TdmGeral::SalvaGrid(const QString& NomeUnit, QTableView* XGrid)
     try {
       Executa(*pPvConexao, sApagaLayout, {pPvAplicacao->Usuario(), sUnit, sGrade});
     } catch (const std::exception& e) {
-      MensagemErro(objectName(), QStringLiteral("Erro ao apagar configuração da grade."), sApagaLayout,
-                   QString::fromUtf8(e.what()), pPvAplicacao->Usuario(), pPvAplicacao->Empresa(),
-                   pPvAplicacao->Revenda(), Relogio(*pPvConexao));
+      Modulo().MensagemErro(Modulo().objectName(), QStringLiteral("Erro ao apagar configuração da grade."),
+                            sApagaLayout, QString::fromUtf8(e.what()), pPvAplicacao->Usuario(), pPvAplicacao->Empresa(),
+                            pPvAplicacao->Revenda(), Relogio(*pPvConexao));
       throw;
     }
     for (int p = 0; p < colunas.Quantidade(); ++p) {
@@ -153,21 +153,21 @@ void TdmGeral::SalvaGrid(const QString& NomeUnit, QTableView* XGrid)
   }
 }
 
-void TdmGeral::RemoveGrid(const QString& NomeUnit, QTableView* XGrid)
+void TGeralPersistenciaUsuario::RemoveGrid(const QString& NomeUnit, QTableView* XGrid)
 {
   cdsPvLeGrid.reset();
   try {
     Executa(*pPvConexao, sApagaLayout, {pPvAplicacao->Usuario(), NomeUnit.toUpper(), XGrid->objectName().toUpper()});
   } catch (const std::exception& e) {
-    MensagemErro(objectName(), QStringLiteral("Erro ao apagar configuração da grade."), sApagaLayout,
-                 QString::fromUtf8(e.what()), pPvAplicacao->Usuario(), pPvAplicacao->Empresa(), pPvAplicacao->Revenda(),
-                 Relogio(*pPvConexao));
+    Modulo().MensagemErro(Modulo().objectName(), QStringLiteral("Erro ao apagar configuração da grade."), sApagaLayout,
+                          QString::fromUtf8(e.what()), pPvAplicacao->Usuario(), pPvAplicacao->Empresa(),
+                          pPvAplicacao->Revenda(), Relogio(*pPvConexao));
   }
 }
 
 // ---------------------------------------------------------------- skins
 
-void TdmGeral::VerificaSkin()
+void TGeralPersistenciaUsuario::VerificaSkin()
 {
   sPvSkinList.clear();
   Skins->AssignSkins(sPvSkinList);
@@ -183,7 +183,7 @@ void TdmGeral::VerificaSkin()
   }
 }
 
-void TdmGeral::TrocaSkin(const QString& pSkin)
+void TGeralPersistenciaUsuario::TrocaSkin(const QString& pSkin)
 {
   if (pSkin == QString::fromUtf8("Padrão")) {
     bPvUsaSkins = false;
@@ -203,7 +203,7 @@ void TdmGeral::TrocaSkin(const QString& pSkin)
   AplicaSkin();
 }
 
-void TdmGeral::CarregaSkinRecurso(const QString& sSkin, const QString& sRecurso)
+void TGeralPersistenciaUsuario::CarregaSkinRecurso(const QString& sSkin, const QString& sRecurso)
 {
   if (sSkin.isEmpty() || sRecurso.isEmpty())
     return;
@@ -218,7 +218,7 @@ void TdmGeral::CarregaSkinRecurso(const QString& sSkin, const QString& sRecurso)
   }
 }
 
-void TdmGeral::AplicaSkin()
+void TGeralPersistenciaUsuario::AplicaSkin()
 {
   if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
     app->setStyleSheet(bPvUsaSkins && sPvSkinNome == QLatin1String("UserSkin") ? sPvFolhaSkin : QString());

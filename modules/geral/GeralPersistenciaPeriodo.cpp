@@ -76,8 +76,9 @@ qint64 GeralPersistencia::UltimaMovimentacao(TdmConexao& con, int iEmpresa, int 
 
 // ---------------------------------------------------------------- saving
 
-void TdmGeral::SalvaPeriodo(int piEmpresa, int piRevenda, int piMenu, const QDate& pdDataInicio, const QDate& pdDataFim,
-                            const QString& psStatus, QObject* PForm, const QString& pArquivo, bool pExibeTela)
+void TGeralPersistenciaUsuario::SalvaPeriodo(int piEmpresa, int piRevenda, int piMenu, const QDate& pdDataInicio,
+                                             const QDate& pdDataFim, const QString& psStatus, QObject* PForm,
+                                             const QString& pArquivo, bool pExibeTela)
 {
   // The wait window goes away on every path, a failed save included.
   TJanelaAguarde aguarde(pExibeTela, QStringLiteral("Aguarde, salvando os dados para exportação..."),
@@ -153,7 +154,7 @@ void TdmGeral::SalvaPeriodo(int piEmpresa, int piRevenda, int piMenu, const QDat
   transacao.Confirma();
 }
 
-QString TdmGeral::SalvaTela(QObject* PForm, int iMovimentacao, const QString& sAnterior)
+QString TGeralPersistenciaUsuario::SalvaTela(QObject* PForm, int iMovimentacao, const QString& sAnterior)
 {
   TdmConexao& con = *pPvConexao;
   QString sTexto;
@@ -216,8 +217,9 @@ QString TdmGeral::SalvaTela(QObject* PForm, int iMovimentacao, const QString& sA
 
 // ---------------------------------------------------------------- files and status
 
-QString TdmGeral::BaixaArquivoPeriodo(int piEmpresa, int piRevenda, int piMenu, const QDate& pdDataInicio,
-                                      const QDate& pdDataFim, const QString& pCaminhoArquivo)
+QString TGeralPersistenciaUsuario::BaixaArquivoPeriodo(int piEmpresa, int piRevenda, int piMenu,
+                                                       const QDate& pdDataInicio, const QDate& pdDataFim,
+                                                       const QString& pCaminhoArquivo)
 {
   if (pCaminhoArquivo.trimmed().isEmpty())
     return QString();
@@ -228,15 +230,15 @@ QString TdmGeral::BaixaArquivoPeriodo(int piEmpresa, int piRevenda, int piMenu, 
   return EscreveArquivo(*pPvConexao, iMovimentacao, PastaComSeparador(pCaminhoArquivo));
 }
 
-QString TdmGeral::BaixaArquivoPeriodo(double pdID_PERIODO_MOVIMENTACAO, const QString& pCaminhoArquivo)
+QString TGeralPersistenciaUsuario::BaixaArquivoPeriodo(double pdID_PERIODO_MOVIMENTACAO, const QString& pCaminhoArquivo)
 {
   if (pCaminhoArquivo.trimmed().isEmpty())
     return QString();
   return EscreveArquivo(*pPvConexao, qint64(pdID_PERIODO_MOVIMENTACAO), PastaComSeparador(pCaminhoArquivo));
 }
 
-QString TdmGeral::BuscaSituacaoPeriodo(int piEmpresa, int piRevenda, int piMenu, const QDate& pdDataInicio,
-                                       const QDate& pdDataFim)
+QString TGeralPersistenciaUsuario::BuscaSituacaoPeriodo(int piEmpresa, int piRevenda, int piMenu,
+                                                        const QDate& pdDataInicio, const QDate& pdDataFim)
 {
   const TPacoteDados p = Consulta(*pPvConexao,
                                   QStringLiteral("select GP.STATUS from GER_PERIODO GP where ") + sFaixa +
@@ -247,8 +249,9 @@ QString TdmGeral::BuscaSituacaoPeriodo(int piEmpresa, int piRevenda, int piMenu,
 
 // ---------------------------------------------------------------- restoring
 
-QString TdmGeral::CarregaConfTelaPeriodo(int piEmpresa, int piRevenda, int piMenu, const QDate& pdDataInicio,
-                                         const QDate& pdDataFim, QObject* PForm)
+QString TGeralPersistenciaUsuario::CarregaConfTelaPeriodo(int piEmpresa, int piRevenda, int piMenu,
+                                                          const QDate& pdDataInicio, const QDate& pdDataFim,
+                                                          QObject* PForm)
 {
   QString sResultado;
   const qint64 iMovimentacao = UltimaMovimentacao(*pPvConexao, piEmpresa, piRevenda, piMenu, pdDataInicio, pdDataFim,
@@ -309,7 +312,7 @@ QString TdmGeral::CarregaConfTelaPeriodo(int piEmpresa, int piRevenda, int piMen
   return sResultado;
 }
 
-bool TdmGeral::PeriodoOK(TDatePicker* DatePicker)
+bool TGeralPersistenciaUsuario::PeriodoOK(TDatePicker* DatePicker)
 {
   const QString sTexto = DatePicker->EditText();
   if (sTexto == QLatin1String("  /  /    "))

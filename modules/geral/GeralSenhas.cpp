@@ -85,7 +85,7 @@ int TdmGeralServer::BuscaUsuarioPorVendedor(int Empresa, int Revenda, int Vended
 
 // ---- client half ---------------------------------------------------------------------------
 
-bool TdmGeral::GravaSenhaErrada(int pfUsuario, int pfLimiteSenhas, const QString& pfUsaControleSenhas)
+bool TGeralSenhas::GravaSenhaErrada(int pfUsuario, int pfLimiteSenhas, const QString& pfUsaControleSenhas)
 {
   const QString sInvalida = QStringLiteral("Usuário ou senha inválida.");
   if (pfUsaControleSenhas != u"S" || pfLimiteSenhas < 1) {
@@ -122,23 +122,23 @@ bool TdmGeral::GravaSenhaErrada(int pfUsuario, int pfLimiteSenhas, const QString
   return !bBloqueia;
 }
 
-void TdmGeral::InicializaContagemSenha(int pfUsuario)
+void TGeralSenhas::InicializaContagemSenha(int pfUsuario)
 {
   pPvServidor->ExecutaComando(QStringLiteral("update GER_USUARIO set DTA_DIGITACAO_SENHA_ERRADA = null, "
                                              "NRO_DIGITACAO_SENHA_ERRADA = null where USUARIO = :P1"),
                               {pfUsuario});
 }
 
-void TdmGeral::AtualizaVarLogin(int pUsuario, int pEmpresa, int pRevenda, const QString& pIP, QString& pRamalUsuario,
-                                QString& pModalidade, QString& pTipoMarca, int& pVendedorUsuario,
-                                int& pDepartamentoUsuario, int& pMecanicoUsuario)
+void TGeralSenhas::AtualizaVarLogin(int pUsuario, int pEmpresa, int pRevenda, const QString& pIP,
+                                    QString& pRamalUsuario, QString& pModalidade, QString& pTipoMarca,
+                                    int& pVendedorUsuario, int& pDepartamentoUsuario, int& pMecanicoUsuario)
 {
   pPvServidor->AtualizaVarLogin(pUsuario, pEmpresa, pRevenda, pIP, pRamalUsuario, pModalidade, pTipoMarca,
                                 pVendedorUsuario, pDepartamentoUsuario, pMecanicoUsuario);
-  VerificaSkin();
+  Modulo().VerificaSkin();
 }
 
-bool TdmGeral::VerificaUltimasSenhas(int pfUsuario, int pfNroSenhas, const QString& pfNovaSenha, QString* pErro)
+bool TGeralSenhas::VerificaUltimasSenhas(int pfUsuario, int pfNroSenhas, const QString& pfNovaSenha, QString* pErro)
 {
   TClientDataSet* cds = nullptr;
   if (!pPvConexao->RetornaDataset(cds, QStringLiteral("select SENHA from GER_USUARIO_HISTORICO where USUARIO = %1 "
@@ -156,12 +156,12 @@ bool TdmGeral::VerificaUltimasSenhas(int pfUsuario, int pfNroSenhas, const QStri
   return true;
 }
 
-void TdmGeral::GravaHistoricoSenha(int pfUsuario, const QString& pfSenha)
+void TGeralSenhas::GravaHistoricoSenha(int pfUsuario, const QString& pfSenha)
 {
   try {
     pPvServidor->ExecutaComando(
         QStringLiteral("insert into GER_USUARIO_HISTORICO (USUARIO, DTA_SENHA, SENHA) values (:P1, :P2, :P3)"),
-        {pfUsuario, DataHoraBD(false, true), pfSenha});
+        {pfUsuario, Modulo().DataHoraBD(false, true), pfSenha});
   } catch (const EDatabaseError& e) {
     // Kept for GetMensagemErro like a failed statement; the statement is not recorded, since
     // its values hold a password.
@@ -169,7 +169,7 @@ void TdmGeral::GravaHistoricoSenha(int pfUsuario, const QString& pfSenha)
   }
 }
 
-bool TdmGeral::EhBaseDeProducao()
+bool TGeralSenhas::EhBaseDeProducao()
 {
   const QString sMarca =
       Utilitarios::Cript((pPvAplicacao->DataBase() + u'-' + pPvAplicacao->UsuarioOracle()).toUpper());

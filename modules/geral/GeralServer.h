@@ -5,6 +5,7 @@
 // through the message callback it is handed (cbPfMensagem). Created and owned by TdmGeral.
 
 #include "modules/geral/GeralBibliotecas.h"
+#include "modules/geral/OperacaoCancelada.h"
 
 #include "app/ConsultaBanco.h"
 #include "app/MensagemCallback.h"

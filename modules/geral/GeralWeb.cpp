@@ -145,8 +145,8 @@ bool TdmGeralServer::MonitorAtivo() const { return pPvConexao->SQLMonitor1->Acti
 
 // ---- client half ---------------------------------------------------------------------------
 
-QString TdmGeral::RequisicaoJSON(const QString& PUrl, const QString& PTipo, const QString& PCorpo,
-                                 bool PAjustaCodificacao, bool PAutenticaTrovDMS, QIODevice* PMemoryRetorno)
+QString TGeralApiWeb::RequisicaoJSON(const QString& PUrl, const QString& PTipo, const QString& PCorpo,
+                                     bool PAjustaCodificacao, bool PAutenticaTrovDMS, QIODevice* PMemoryRetorno)
 {
   TAplicacao& apl = *pPvAplicacao;
   if (PAutenticaTrovDMS && apl.sPbSenhaUsuario().isEmpty()) {
@@ -159,7 +159,7 @@ QString TdmGeral::RequisicaoJSON(const QString& PUrl, const QString& PTipo, cons
                                      PAutenticaTrovDMS ? PMemoryRetorno : nullptr);
 }
 
-bool TdmGeral::CancelaNotaEntradaLoteXml(NotaFiscalModel& request)
+bool TGeralApiWeb::CancelaNotaEntradaLoteXml(NotaFiscalModel& request)
 {
   try {
     return RequisicaoJSON(
@@ -172,7 +172,7 @@ bool TdmGeral::CancelaNotaEntradaLoteXml(NotaFiscalModel& request)
   }
 }
 
-bool TdmGeral::TrovDMSWebDesatualizado()
+bool TGeralApiWeb::TrovDMSWebDesatualizado()
 {
   const TAplicacao& apl = *pPvAplicacao;
   try {

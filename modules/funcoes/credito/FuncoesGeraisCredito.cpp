@@ -36,26 +36,26 @@ int TdmFuncoesGeraisServer::BuscaNroRevisoes(TSQLConnection* Conexao, const QStr
 
 // ---- client half
 
-int TdmFuncoesGerais::ClassificaCliente(TSQLConnection* Conexao, int Empresa, int Revenda, int Cliente,
-                                        const QString& BancoDados, const QDateTime& DataProcessamento, int Opcao)
+int TFuncoesGeraisCredito::ClassificaCliente(TSQLConnection* Conexao, int Empresa, int Revenda, int Cliente,
+                                             const QString& BancoDados, const QDateTime& DataProcessamento, int Opcao)
 {
   return pPvServidor->ClassificaCliente(Conexao, Empresa, Revenda, Cliente, BancoDados,
                                         DateTimeToStr(DataProcessamento), Opcao);
 }
 
-bool TdmFuncoesGerais::TestaParametroClassificacao(TSQLConnection* Conexao, int Empresa, int Cliente, int NroVeiculos,
-                                                   int Aquisicao, int Condicao, const QString& Marca,
-                                                   const QString& Modelo, const QString& Local,
-                                                   const QString& NovoUsado, const QString& BancoDados,
-                                                   const QDateTime& DataProcessamento)
+bool TFuncoesGeraisCredito::TestaParametroClassificacao(TSQLConnection* Conexao, int Empresa, int Cliente,
+                                                        int NroVeiculos, int Aquisicao, int Condicao,
+                                                        const QString& Marca, const QString& Modelo,
+                                                        const QString& Local, const QString& NovoUsado,
+                                                        const QString& BancoDados, const QDateTime& DataProcessamento)
 {
   return pPvServidor->TestaParametroClassificacao(Conexao, Empresa, Cliente, NroVeiculos, Aquisicao, Condicao, Marca,
                                                   Modelo, Local, NovoUsado, BancoDados,
                                                   DateTimeToStr(DataProcessamento));
 }
 
-int TdmFuncoesGerais::BuscaNroRevisoes(TSQLConnection* Conexao, const QString& Chassi, int Empresa,
-                                       const QDateTime& DataProcessamento, int& TotalRevisoes)
+int TFuncoesGeraisCredito::BuscaNroRevisoes(TSQLConnection* Conexao, const QString& Chassi, int Empresa,
+                                            const QDateTime& DataProcessamento, int& TotalRevisoes)
 {
   return pPvServidor->BuscaNroRevisoes(Conexao, Chassi, Empresa, DateTimeToStr(DataProcessamento), TotalRevisoes);
 }

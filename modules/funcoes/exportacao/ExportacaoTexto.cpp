@@ -55,7 +55,7 @@ QString Linha(const std::vector<TField*>& lCampos)
 
 // ---------------------------------------------------------------- field choice
 
-void TdmFuncoesGerais::CriaDatasetCamposArquivo()
+void TFuncoesGeraisExportacao::CriaDatasetCamposArquivo()
 {
   TClientDataSet* cds = Cds(QStringLiteral("cdsCamposArquivo"));
   cds->Close();
@@ -65,7 +65,8 @@ void TdmFuncoesGerais::CriaDatasetCamposArquivo()
   cds->CreateDataSet();
 }
 
-void TdmFuncoesGerais::SelecionaCamposArquivo(TClientDataSet* dtsTabela, bool TabelaMaster, const QString& NomeTabela)
+void TFuncoesGeraisExportacao::SelecionaCamposArquivo(TClientDataSet* dtsTabela, bool TabelaMaster,
+                                                      const QString& NomeTabela)
 {
   TClientDataSet* cds = DtsCamposArquivo->DataSet();
   if (!cds->Active())
@@ -119,9 +120,9 @@ static QString NomePeloDialogo(const std::function<int(TfrmBuscaDiretorioExporta
 
 // ---------------------------------------------------------------- exports
 
-void TdmFuncoesGerais::GeraTextoRelatorios(TClientDataSet* dtsTabelaMaster, bool TabelaDetalhe,
-                                           TClientDataSet* dtsTabelaDetalhe,
-                                           const TFuncaoCarregaTabelaDetalhe& FuncaoCarregaTabelaDetalhe)
+void TFuncoesGeraisExportacao::GeraTextoRelatorios(TClientDataSet* dtsTabelaMaster, bool TabelaDetalhe,
+                                                   TClientDataSet* dtsTabelaDetalhe,
+                                                   const TFuncaoCarregaTabelaDetalhe& FuncaoCarregaTabelaDetalhe)
 {
   const QString sArquivo = pPvAplicacao->DirArquivosExportacao().isEmpty() ? NomePeloDialogo(ExibeArquivoExportacao)
                                                                            : NomePelaPasta(*pPvAplicacao);
@@ -175,7 +176,7 @@ void EscreveMaster(TArquivoTextoAnsi& arq, TClientDataSet* dtsTabelaMaster, cons
 
 } // namespace
 
-void TdmFuncoesGerais::GeraTextoRelatorios(TClientDataSet* dtsTabelaMaster, bool /*TabelaDetalhe*/)
+void TFuncoesGeraisExportacao::GeraTextoRelatorios(TClientDataSet* dtsTabelaMaster, bool /*TabelaDetalhe*/)
 {
   QString sArquivo = CaminhoeNomeArquivo;
   if (sArquivo.trimmed().isEmpty())
@@ -200,8 +201,8 @@ void TdmFuncoesGerais::GeraTextoRelatorios(TClientDataSet* dtsTabelaMaster, bool
   Aviso(QStringLiteral("Arquivo Texto [%1] gerado.").arg(sArquivo), mtInformation);
 }
 
-void TdmFuncoesGerais::GeraTextoRelatorios(TClientDataSet* dtsTabelaMaster, bool /*TabelaDetalhe*/,
-                                           bool PedeNomeArquivo)
+void TFuncoesGeraisExportacao::GeraTextoRelatorios(TClientDataSet* dtsTabelaMaster, bool /*TabelaDetalhe*/,
+                                                   bool PedeNomeArquivo)
 {
   const QString sArquivo = pPvAplicacao->DirArquivosExportacao().isEmpty() || PedeNomeArquivo
                                ? NomePeloDialogo(ExibeArquivoExportacao)

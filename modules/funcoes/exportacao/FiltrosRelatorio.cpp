@@ -128,7 +128,7 @@ private:
 
 } // namespace
 
-void TdmFuncoesGerais::ExportaFiltro(QWidget* PForm, QWidget* PPai)
+void TFuncoesGeraisExportacao::ExportaFiltro(QWidget* PForm, QWidget* PPai)
 {
   Q_UNUSED(PForm); // the container's children are the form's components placed in it
   TClientDataSet* cds = Cds(QStringLiteral("cdsParametrosRel"));

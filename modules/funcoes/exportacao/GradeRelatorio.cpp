@@ -12,10 +12,11 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-void TdmFuncoesGerais::PadraoRelatorio(TdxGridReportLink* pLink, const QString& pTitulo, const QString& pUsuario,
-                                       const QString& pEmpresa, const QString& pRevenda, const QString& pFiltro1,
-                                       const QString& pFiltro2, const QString& pFiltro3, const QString& pFiltro4,
-                                       const QString& pFiltro5)
+void TFuncoesGeraisExportacao::PadraoRelatorio(TdxGridReportLink* pLink, const QString& pTitulo,
+                                               const QString& pUsuario, const QString& pEmpresa,
+                                               const QString& pRevenda, const QString& pFiltro1,
+                                               const QString& pFiltro2, const QString& pFiltro3,
+                                               const QString& pFiltro4, const QString& pFiltro5)
 {
   pLink->PrinterPage.MarginTop = 25000;
   if (!pFiltro4.isEmpty())
@@ -44,12 +45,14 @@ void TdmFuncoesGerais::PadraoRelatorio(TdxGridReportLink* pLink, const QString& 
   pLink->PageFooter.RightTitle = {pUsuario};
 }
 
-void TdmFuncoesGerais::ImprimeGridGrafico(TdxGridReportLink* pLink, TcxCustomGridView* pLevelChart,
-                                          const QString& pTitulo, const QString& pUsuario, const QString& pEmpresa,
-                                          const QString& pRevenda, const QString& pFiltro1, const QString& pFiltro2,
-                                          const QString& pFiltro3, const QString& pFiltro4, const QString& pFiltro5)
+void TFuncoesGeraisExportacao::ImprimeGridGrafico(TdxGridReportLink* pLink, TcxCustomGridView* pLevelChart,
+                                                  const QString& pTitulo, const QString& pUsuario,
+                                                  const QString& pEmpresa, const QString& pRevenda,
+                                                  const QString& pFiltro1, const QString& pFiltro2,
+                                                  const QString& pFiltro3, const QString& pFiltro4,
+                                                  const QString& pFiltro5)
 {
-  TdmFuncoesGerais* dm = dmFuncoesGerais ? dmFuncoesGerais : this;
+  TdmFuncoesGerais* dm = dmFuncoesGerais ? dmFuncoesGerais : &Modulo();
   dm->PadraoRelatorio(pLink, pTitulo, pUsuario, pEmpresa, pRevenda, pFiltro1, pFiltro2, pFiltro3, pFiltro4, pFiltro5);
   if (pLink->Component() && pLink->Component()->ActiveView() == pLevelChart)
     pLink->PrinterPage.ScaleMode = smAdjust;
@@ -57,8 +60,8 @@ void TdmFuncoesGerais::ImprimeGridGrafico(TdxGridReportLink* pLink, TcxCustomGri
   pLink->PrinterPage.ScaleMode = smFit;
 }
 
-void TdmFuncoesGerais::CorDiasEstoque(int pColuna, const TcxGridTableDataCellViewInfo& pAViewInfo,
-                                      TcxCanvas& pACanvas) const
+void TFuncoesGeraisExportacao::CorDiasEstoque(int pColuna, const TcxGridTableDataCellViewInfo& pAViewInfo,
+                                              TcxCanvas& pACanvas) const
 {
   const double dDias = pAViewInfo.Values(pColuna).toDouble();
   if (dDias < 16)
@@ -73,7 +76,7 @@ void TdmFuncoesGerais::CorDiasEstoque(int pColuna, const TcxGridTableDataCellVie
     pACanvas.FontColor = QColor(255, 0, 0);
 }
 
-void TdmFuncoesGerais::AbreFormLegenda(const QString& pCaption, QWidget* pPanel)
+void TFuncoesGeraisExportacao::AbreFormLegenda(const QString& pCaption, QWidget* pPanel)
 {
   QWidget* pPaiAnterior = pPanel->parentWidget();
   const QPoint posAnterior = pPanel->pos();
@@ -104,14 +107,14 @@ void TdmFuncoesGerais::AbreFormLegenda(const QString& pCaption, QWidget* pPanel)
     frm.exec();
 }
 
-void TdmFuncoesGerais::TipoGrafico(const QString& pTipo, int pContador, TcxGridDBChartView* pView)
+void TFuncoesGeraisExportacao::TipoGrafico(const QString& pTipo, int pContador, TcxGridDBChartView* pView)
 {
   if (pContador < 0 || pContador >= pView->SeriesCount())
     return;
   pView->SetSerieVisivel(pContador, pView->Serie(pContador).Campo.contains(pTipo));
 }
 
-void TdmFuncoesGerais::ConfiguraGrafico(TcxGridDBChartView* pLevel, int pItem)
+void TFuncoesGeraisExportacao::ConfiguraGrafico(TcxGridDBChartView* pLevel, int pItem)
 {
   for (QWidget* w = pLevel->parentWidget(); w; w = w->parentWidget())
     if (auto* pGrade = qobject_cast<TcxDBGridZEP*>(w)) {
@@ -128,7 +131,7 @@ void TdmFuncoesGerais::ConfiguraGrafico(TcxGridDBChartView* pLevel, int pItem)
   }
 }
 
-void TdmFuncoesGerais::AgrupaExpandeGrid(QAbstractButton* pBotao, TcxGridTableView* pView)
+void TFuncoesGeraisExportacao::AgrupaExpandeGrid(QAbstractButton* pBotao, TcxGridTableView* pView)
 {
   if (pBotao->objectName() == u"spdExpande")
     pView->FullExpand();
@@ -136,7 +139,8 @@ void TdmFuncoesGerais::AgrupaExpandeGrid(QAbstractButton* pBotao, TcxGridTableVi
     pView->FullCollapse();
 }
 
-QString TdmFuncoesGerais::RetornarIndiceCxGridZEP(QString& AscDesc, bool& IndiceDefault, TcxGridTableView* Grade) const
+QString TFuncoesGeraisExportacao::RetornarIndiceCxGridZEP(QString& AscDesc, bool& IndiceDefault,
+                                                          TcxGridTableView* Grade) const
 {
   QString sResultado;
   for (int c = 0; c < Grade->ColumnCount(); ++c)

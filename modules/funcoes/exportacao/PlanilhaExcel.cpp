@@ -25,7 +25,7 @@
 
 #include <sys/resource.h>
 
-void TdmFuncoesGerais::CriaDatasetPlanilhaExcel()
+void TFuncoesGeraisExportacao::CriaDatasetPlanilhaExcel()
 {
   TClientDataSet* cds = Cds(QStringLiteral("cdsPlanilhaExcel"));
   cds->Close();
@@ -42,11 +42,11 @@ void TdmFuncoesGerais::CriaDatasetPlanilhaExcel()
   cds->CreateDataSet();
 }
 
-void TdmFuncoesGerais::GravaDatasetPlanilhaExcel(const QString& PWorkSheet, const QString& PCelula,
-                                                 const QString& PValor, const QString& PAlinhamento, int PCor,
-                                                 bool PNegrito, const QString& PNomeFonte, int PTamanhoFonte,
-                                                 int PCorFonte, bool PBorda, bool PMerge,
-                                                 const QString& PVersaoPlanilha)
+void TFuncoesGeraisExportacao::GravaDatasetPlanilhaExcel(const QString& PWorkSheet, const QString& PCelula,
+                                                         const QString& PValor, const QString& PAlinhamento, int PCor,
+                                                         bool PNegrito, const QString& PNomeFonte, int PTamanhoFonte,
+                                                         int PCorFonte, bool PBorda, bool PMerge,
+                                                         const QString& PVersaoPlanilha)
 {
   TClientDataSet* cds = Cds(QStringLiteral("cdsPlanilhaExcel"));
   TField* fFolha = cds->FieldByName(QStringLiteral("WORKSHEET"));
@@ -268,7 +268,7 @@ QString PlanilhaIncompleta(const TArquivoEmMemoria& Planilha)
 
 } // namespace
 
-QString TdmFuncoesGerais::ExportaGridExcel(const QString& pArquivo, TcxGridTableView* pView, bool pAbreAuto)
+QString TFuncoesGeraisExportacao::ExportaGridExcel(const QString& pArquivo, TcxGridTableView* pView, bool pAbreAuto)
 {
   const QFileInfo fi(pArquivo);
   const QString sArquivo = QDir(fi.path()).filePath(fi.completeBaseName() + QStringLiteral(".xlsx"));

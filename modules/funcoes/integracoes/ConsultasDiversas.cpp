@@ -243,17 +243,19 @@ int TdmFuncoesGeraisServer::BuscaFormularioBloquetoLocacao(const QString& PTrans
 
 // ---------------------------------------------------------------- client forwarders
 
-bool TdmFuncoesGerais::PartwellLiberado(int PEmpresa, int PRevenda, bool ExibirMensagem)
+bool TFuncoesGeraisConsultasDiversas::PartwellLiberado(int PEmpresa, int PRevenda, bool ExibirMensagem)
 {
   return pPvServidor->PartwellLiberado(pPvGeral->MensagemCallback(), PEmpresa, PRevenda, ExibirMensagem);
 }
 
-QString TdmFuncoesGerais::BuscaAtributoTransacao(const QString& Transacao, const QString& Atributo, bool ExibirMsgErro)
+QString TFuncoesGeraisConsultasDiversas::BuscaAtributoTransacao(const QString& Transacao, const QString& Atributo,
+                                                                bool ExibirMsgErro)
 {
   return pPvServidor->BuscaAtributoTransacao(Transacao, Atributo, pPvGeral->MensagemCallback(), ExibirMsgErro);
 }
 
-QString TdmFuncoesGerais::BuscaAtributoFonteFornecedora(double Fonte, const QString& Atributo, bool ExibirMsgErro)
+QString TFuncoesGeraisConsultasDiversas::BuscaAtributoFonteFornecedora(double Fonte, const QString& Atributo,
+                                                                       bool ExibirMsgErro)
 {
   return pPvServidor->BuscaAtributoFonteFornecedora(int(std::llround(Fonte)), Atributo, pPvGeral->MensagemCallback(),
                                                     ExibirMsgErro);

@@ -346,24 +346,24 @@ QString TdmFuncoesGeraisServer::EnviaEmailVelmo(const QString& pEmail, const QSt
 
 // ---------------------------------------------------------------- client forwarders
 
-void TdmFuncoesGerais::EnviaEmailPagar(const QString& PDestinatario, const QString& pempresa, const QString& prevenda,
-                                       const QString& PNrotitulo, const QString& pnroduplicata, double pvalor,
-                                       const QDateTime& pdatapagto)
+void TFuncoesGeraisEmails::EnviaEmailPagar(const QString& PDestinatario, const QString& pempresa,
+                                           const QString& prevenda, const QString& PNrotitulo,
+                                           const QString& pnroduplicata, double pvalor, const QDateTime& pdatapagto)
 {
   pPvServidor->EnviaEmailPagar(PDestinatario, pempresa, prevenda, PNrotitulo, pnroduplicata, pvalor,
                                TdmFuncoesGeraisServer::DataHoraParaTexto(pdatapagto));
 }
 
-void TdmFuncoesGerais::EnviaEmailsLocacao(const QString& Anexo, int Recibo, const QDateTime& DataEmissao,
-                                          QString& Retorno, const QString& NumeroNota, const QString& SerieNota,
-                                          const QString& NomeCliente)
+void TFuncoesGeraisEmails::EnviaEmailsLocacao(const QString& Anexo, int Recibo, const QDateTime& DataEmissao,
+                                              QString& Retorno, const QString& NumeroNota, const QString& SerieNota,
+                                              const QString& NomeCliente)
 {
   pPvServidor->EnviaEmailsLocacao(Anexo, Recibo, TdmFuncoesGeraisServer::DataHoraParaTexto(DataEmissao), Retorno,
                                   NumeroNota, SerieNota, NomeCliente);
 }
 
-QString TdmFuncoesGerais::EnviaEmailVelmo(const QString& pEmail, const QString& pUrl, const QString& pAnexo,
-                                          const QString& pNroOS, const QString& pTipo, const QString& pStatus)
+QString TFuncoesGeraisEmails::EnviaEmailVelmo(const QString& pEmail, const QString& pUrl, const QString& pAnexo,
+                                              const QString& pNroOS, const QString& pTipo, const QString& pStatus)
 {
   // The copy lives in the shared temporary folder, where only the five newest copies are kept; it
   // holds a customer's service order, so it is private (CopiaPrivada): made fresh under a name

@@ -158,4 +158,7 @@ void TdmFuncoesGeraisServer::VerificaTablespaces(TDBXCallback* cbPfMensagem)
   sds->SetCommandText(QString());
 }
 
-void TdmFuncoesGerais::VerificaTablespaces() { pPvServidor->VerificaTablespaces(pPvGeral->MensagemCallback()); }
+void TFuncoesGeraisConsultasDiversas::VerificaTablespaces()
+{
+  pPvServidor->VerificaTablespaces(pPvGeral->MensagemCallback());
+}

@@ -166,19 +166,20 @@ bool TdmFuncoesGeraisServer::PlublicaConsultaCxGrid(TCheckListBox* LstUsuarios, 
 
 // ---------------------------------------------------------------- client forwarders
 
-void TdmFuncoesGerais::GravaPadraoGrid(int pUsuario, const QString& pUnit, TcxGridDBTableView* pView, int iLcPContador,
-                                       const QString& sLcPDesConfiguracao)
+void TFuncoesGeraisLayoutsGrade::GravaPadraoGrid(int pUsuario, const QString& pUnit, TcxGridDBTableView* pView,
+                                                 int iLcPContador, const QString& sLcPDesConfiguracao)
 {
   pPvServidor->GravaPadraoGrid(pUsuario, pUnit, pView, iLcPContador, sLcPDesConfiguracao);
 }
 
-void TdmFuncoesGerais::RestauraPadraoGrid(int pUsuario, const QString& pUnit, TcxGridDBTableView* pView, int pContador)
+void TFuncoesGeraisLayoutsGrade::RestauraPadraoGrid(int pUsuario, const QString& pUnit, TcxGridDBTableView* pView,
+                                                    int pContador)
 {
   pPvServidor->RestauraPadraoGrid(pUsuario, pUnit, pView, pContador);
 }
 
-bool TdmFuncoesGerais::PlublicaConsultaCxGrid(TCheckListBox* LstUsuarios, const QString& pFormulario,
-                                              int PConsultaSalvar)
+bool TFuncoesGeraisLayoutsGrade::PlublicaConsultaCxGrid(TCheckListBox* LstUsuarios, const QString& pFormulario,
+                                                        int PConsultaSalvar)
 {
   return pPvServidor->PlublicaConsultaCxGrid(LstUsuarios, pFormulario, PConsultaSalvar);
 }

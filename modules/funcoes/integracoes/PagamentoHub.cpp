@@ -278,6 +278,12 @@ QString TdmFuncoesGeraisServer::BuscaPagamentoMundipagg(const QString& pOrder)
 
 // ---------------------------------------------------------------- client forwarders
 
-bool TdmFuncoesGerais::UtilizaVelmo() { return UtilizaVelmo(pPvAplicacao->Empresa(), pPvAplicacao->Revenda()); }
+bool TFuncoesGeraisPagamentoHub::UtilizaVelmo()
+{
+  return UtilizaVelmo(pPvAplicacao->Empresa(), pPvAplicacao->Revenda());
+}
 
-bool TdmFuncoesGerais::UtilizaPagarme() { return UtilizaPagarme(pPvAplicacao->Empresa(), pPvAplicacao->Revenda()); }
+bool TFuncoesGeraisPagamentoHub::UtilizaPagarme()
+{
+  return UtilizaPagarme(pPvAplicacao->Empresa(), pPvAplicacao->Revenda());
+}

@@ -154,15 +154,16 @@ void TdmFuncoesGeraisServer::AtualizaClienteBolsao(int pCliente, const QString& 
 
 // ---------------------------------------------------------------- client forwarders
 
-bool TdmFuncoesGerais::ManutencaoVendedorNota(const QString& TipoOperacao, int Empresa, int Revenda, double NotaFiscal,
-                                              const QString& Serie, const QString& TipoTransacao, int Contador,
-                                              int Vendedor, const QString& TipoVendedor, int NovoVendedor)
+bool TFuncoesGeraisVendedoresNota::ManutencaoVendedorNota(const QString& TipoOperacao, int Empresa, int Revenda,
+                                                          double NotaFiscal, const QString& Serie,
+                                                          const QString& TipoTransacao, int Contador, int Vendedor,
+                                                          const QString& TipoVendedor, int NovoVendedor)
 {
   return pPvServidor->ManutencaoVendedorNota(TipoOperacao, Empresa, Revenda, NotaFiscal, Serie, TipoTransacao, Contador,
                                              Vendedor, TipoVendedor, pPvGeral->MensagemCallback(), NovoVendedor);
 }
 
-void TdmFuncoesGerais::AtualizaClienteBolsao(int pCliente, const QString& pValor)
+void TFuncoesGeraisVendedoresNota::AtualizaClienteBolsao(int pCliente, const QString& pValor)
 {
   pPvServidor->AtualizaClienteBolsao(pCliente, pValor, pPvGeral->MensagemCallback());
 }

@@ -69,7 +69,7 @@ const char* const DataSetsCodigoTributacao[] = {"cdsCodigoTributacao", "cdsCodig
 
 } // namespace
 
-void TdmGeral::LigaHandlersCadastros()
+void TGeralCadastros::LigaHandlersCadastros()
 {
   for (const TCadastro& c : CadastrosGerais) {
     TClientDataSet* cds = Cds(QString::fromLatin1(c.sDataSet));
@@ -126,7 +126,7 @@ void TdmGeral::LigaHandlersCadastros()
 
 // ---- the logged pattern ----------------------------------------------------------------------
 
-void TdmGeral::LogCadastroBeforePost(TClientDataSet* DataSet, const QString& sTabela, const QString& sChaves)
+void TGeralCadastros::LogCadastroBeforePost(TClientDataSet* DataSet, const QString& sTabela, const QString& sChaves)
 {
   if (!GravaLogAlteracao || (DataSet->State() != dsEdit && DataSet->State() != dsInsert))
     return;
@@ -138,7 +138,7 @@ void TdmGeral::LogCadastroBeforePost(TClientDataSet* DataSet, const QString& sTa
       });
 }
 
-void TdmGeral::CopiaAntesDeExcluir(TClientDataSet* DataSet)
+void TGeralCadastros::CopiaAntesDeExcluir(TClientDataSet* DataSet)
 {
   auto copia = std::make_shared<TClientDataSet>();
   copia->SetName(QStringLiteral("cdsLcDelete"));
@@ -147,12 +147,12 @@ void TdmGeral::CopiaAntesDeExcluir(TClientDataSet* DataSet)
   cdsLcDelete = std::move(copia);
 }
 
-void TdmGeral::LogCadastroAfterDelete(TClientDataSet* DataSet, const QString& sTabela, const QString& sChaves)
+void TGeralCadastros::LogCadastroAfterDelete(TClientDataSet* DataSet, const QString& sTabela, const QString& sChaves)
 {
   AplicaExclusaoRegistrada(DataSet, sTabela, sChaves);
 }
 
-void TdmGeral::AplicaExclusaoRegistrada(TClientDataSet* DataSet, const QString& sTabela, const QString& sChaves)
+void TGeralCadastros::AplicaExclusaoRegistrada(TClientDataSet* DataSet, const QString& sTabela, const QString& sChaves)
 {
   // The deletion is logged when the database took it, whatever it did with the other pending
   // changes of the apply, with the key as read: at once, or at the commit of the caller's
@@ -170,7 +170,7 @@ void TdmGeral::AplicaExclusaoRegistrada(TClientDataSet* DataSet, const QString& 
 
 // ---- own behaviour of single datasets ----------------------------------------------------------
 
-void TdmGeral::cdsEmpresaAfterScroll(TClientDataSet* DataSet)
+void TGeralCadastros::cdsEmpresaAfterScroll(TClientDataSet* DataSet)
 {
   TClientDataSet* cdsRevenda = Cds(QStringLiteral("cdsRevenda"));
   cdsRevenda->Close();
@@ -189,7 +189,7 @@ void TdmGeral::cdsEmpresaAfterScroll(TClientDataSet* DataSet)
   apl.SetEmpresa(iEmpresaAnterior);
 }
 
-QString TdmGeral::PadraoEnviaPdfNFe()
+QString TGeralCadastros::PadraoEnviaPdfNFe()
 {
   const auto linha = pPvServidor->PrimeiraLinha(
       QStringLiteral("select NFE_ENVIA_PDF from GER_REVENDA where EMPRESA = :P1 and REVENDA = :P2"),
@@ -197,31 +197,31 @@ QString TdmGeral::PadraoEnviaPdfNFe()
   return linha && linha->at(0).toString() == u"S" ? QStringLiteral("S") : QStringLiteral("N");
 }
 
-void TdmGeral::cdsDepartamentoAfterInsert(TClientDataSet* DataSet)
+void TGeralCadastros::cdsDepartamentoAfterInsert(TClientDataSet* DataSet)
 {
   DataSet->FieldByName(QStringLiteral("COBRA_TAXA"))->SetAsString(QStringLiteral("N"));
   DataSet->FieldByName(QStringLiteral("NFE_ENVIA_PDF"))->SetAsString(PadraoEnviaPdfNFe());
 }
 
-void TdmGeral::cdsCadDepartamentoBeforePost(TClientDataSet* DataSet)
+void TGeralCadastros::cdsCadDepartamentoBeforePost(TClientDataSet* DataSet)
 {
   TField* f = DataSet->FieldByName(QStringLiteral("MODALIDADE"));
   if (f->IsNull())
     f->SetAsString(QStringLiteral("V"));
 }
 
-void TdmGeral::cdsDocumentoAfterInsert(TClientDataSet* DataSet)
+void TGeralCadastros::cdsDocumentoAfterInsert(TClientDataSet* DataSet)
 {
   DataSet->FieldByName(QStringLiteral("EMPRESA"))->SetAsInteger(pPvAplicacao->Empresa());
   DataSet->FieldByName(QStringLiteral("TIPO"))->SetAsString(QStringLiteral("C"));
 }
 
-void TdmGeral::cdsMotivoAfterInsert(TClientDataSet* DataSet)
+void TGeralCadastros::cdsMotivoAfterInsert(TClientDataSet* DataSet)
 {
   DataSet->FieldByName(QStringLiteral("TIPO_MOTIVO"))->SetAsString(QStringLiteral("T"));
 }
 
-void TdmGeral::cdsRomaneioUsuarioBeforePost(TClientDataSet* DataSet)
+void TGeralCadastros::cdsRomaneioUsuarioBeforePost(TClientDataSet* DataSet)
 {
   for (const char* sNome : {"Empresa", "Revenda", "Usuario"}) {
     const QString sParametro = QString::fromLatin1(sNome);
@@ -232,15 +232,15 @@ void TdmGeral::cdsRomaneioUsuarioBeforePost(TClientDataSet* DataSet)
   }
 }
 
-void TdmGeral::cdsServidorNFeAfterInsert(TClientDataSet* DataSet)
+void TGeralCadastros::cdsServidorNFeAfterInsert(TClientDataSet* DataSet)
 {
   DataSet->FieldByName(QStringLiteral("CRIADO"))->SetAsString(QStringLiteral("N"));
   DataSet->FieldByName(QStringLiteral("ATIVO"))->SetAsString(QStringLiteral("N"));
 }
 
-TReconcileAction TdmGeral::cdsCodigoTributacaoReconcileError(TClientDataSet* DataSet, TUpdateKind UpdateKind,
-                                                             const EReconcileError& E,
-                                                             std::vector<std::pair<int, QVariant>>* pCorrigidos)
+TReconcileAction TGeralCadastros::cdsCodigoTributacaoReconcileError(TClientDataSet* DataSet, TUpdateKind UpdateKind,
+                                                                    const EReconcileError& E,
+                                                                    std::vector<std::pair<int, QVariant>>* pCorrigidos)
 {
   if (E.sMensagem.toUpper().contains(u"CHECK")) {
     MensagemDlg(QStringLiteral("Execute o scrip complementar da versão 2.07."), mtError, mbOK);
@@ -251,13 +251,13 @@ TReconcileAction TdmGeral::cdsCodigoTributacaoReconcileError(TClientDataSet* Dat
 
 // ---- helpers ---------------------------------------------------------------------------------------
 
-QString TdmGeral::SQLEmpresaRevenda(const QString& PListaEmpresas, const QString& PCampoEmpresa,
-                                    const QString& PCampoRevenda, int Opcao)
+QString TGeralCadastros::SQLEmpresaRevenda(const QString& PListaEmpresas, const QString& PCampoEmpresa,
+                                           const QString& PCampoRevenda, int Opcao)
 {
   return ::SQLEmpresaRevenda(PListaEmpresas, PCampoEmpresa, PCampoRevenda, Opcao);
 }
 
-bool TdmGeral::UsaListag()
+bool TGeralCadastros::UsaListag()
 {
   if (pPvAplicacao->BancoDados() != u"ORACLE")
     return false;

@@ -20,7 +20,7 @@ struct TTabelaNumerada
 
 } // namespace
 
-void TdmGeral::cdsMntNumeradorBeforePost(TClientDataSet* DataSet)
+void TGeralCadastros::cdsMntNumeradorBeforePost(TClientDataSet* DataSet)
 {
   const TAplicacao& apl = *pPvAplicacao;
   const QString sTabela = DataSet->FieldByName(QStringLiteral("TABELA"))->AsString().trimmed().toUpper();

@@ -29,9 +29,9 @@ QStringList ColunasCopiadas()
 
 } // namespace
 
-void TdmGeral::cdsRevendaBeforeOpen(TClientDataSet* DataSet)
+void TGeralCadastros::cdsRevendaBeforeOpen(TClientDataSet* DataSet)
 {
-  ReligaProvider(DataSet, pPvServidor.get(), Qt::CaseSensitive);
+  ReligaProvider(DataSet, pPvServidor, Qt::CaseSensitive);
   TClientDataSet* cdsEmpresa = Cds(QStringLiteral("cdsEmpresa"));
   if (!cdsEmpresa->Active()) {
     cdsEmpresa->Open();
@@ -40,14 +40,14 @@ void TdmGeral::cdsRevendaBeforeOpen(TClientDataSet* DataSet)
   Parametro(DataSet, QStringLiteral("EMPRESA"), ftInteger).SetValue(pPvAplicacao->Empresa());
 }
 
-void TdmGeral::cdsRevendaAfterOpen(TClientDataSet* DataSet)
+void TGeralCadastros::cdsRevendaAfterOpen(TClientDataSet* DataSet)
 {
   DataSet->FieldByName(QStringLiteral("CNPJ"))->SetEditMask(QStringLiteral("99\\.999\\.999\\.0000\\-00;0;_"));
   for (const char* sCampo : {"HORARIO_BLOQUEIO_INI", "HORARIO_BLOQUEIO_FIM"})
     DataSet->FieldByName(QString::fromLatin1(sCampo))->SetEditMask(QStringLiteral("!90:00:\\0\\0;1;_"));
 }
 
-void TdmGeral::cdsRevendaAfterInsert(TClientDataSet* DataSet)
+void TGeralCadastros::cdsRevendaAfterInsert(TClientDataSet* DataSet)
 {
   TClientDataSet* cdsEmpresa = Cds(QStringLiteral("cdsEmpresa"));
   const QVariant vEmpresa = cdsEmpresa->FieldByName(QStringLiteral("EMPRESA"))->Value();
@@ -72,7 +72,7 @@ void TdmGeral::cdsRevendaAfterInsert(TClientDataSet* DataSet)
     f->SetAsString(QStringLiteral("S"));
 }
 
-void TdmGeral::cdsRevendaBeforePost(TClientDataSet* DataSet)
+void TGeralCadastros::cdsRevendaBeforePost(TClientDataSet* DataSet)
 {
   const QString sCnpj = DataSet->FieldByName(QStringLiteral("CNPJ"))->AsString();
   if (!ValidaCNPJ(sCnpj)) {
@@ -130,11 +130,11 @@ void TdmGeral::cdsRevendaBeforePost(TClientDataSet* DataSet)
   LogCadastroBeforePost(DataSet, Tabela, Chaves);
 }
 
-void TdmGeral::cdsRevendaAfterPost(TClientDataSet* DataSet)
+void TGeralCadastros::cdsRevendaAfterPost(TClientDataSet* DataSet)
 {
   if (pPvAplicacao->Sistema() != u"NFE" && AtualizaRevendaZIR)
     AtualizaRevendaZIR(DataSet);
-  cdsPadraoAfterPost(DataSet);
+  Modulo().cdsPadraoAfterPost(DataSet);
   // A row the database refused is back in edit: neither the head office nor the settings of
   // the other companies follow a change that was not saved.
   if (DataSet->State() != dsBrowse)
@@ -152,7 +152,7 @@ void TdmGeral::cdsRevendaAfterPost(TClientDataSet* DataSet)
       CopiaParametrosRevenda(iEmpresa, iRevenda, iDestino);
 }
 
-void TdmGeral::CopiaParametrosRevenda(int iEmpresaOrigem, int iRevenda, int iEmpresaDestino)
+void TGeralCadastros::CopiaParametrosRevenda(int iEmpresaOrigem, int iRevenda, int iEmpresaDestino)
 {
   const QStringList lColunas = ColunasCopiadas();
   QStringList lPartes;

@@ -288,25 +288,27 @@ int TdmGeralServer::ValidaClienteFaturamento(int Empresa, int Revenda, int Conta
 
 // ---- client half
 
-int TdmGeral::VerificaCreditoCliente(int Empresa, int Revenda, int Contato, int Contador, int Nro_OS, int Cliente,
-                                     int Status, const QString& Tipo_Servico_OS, const QDateTime& DataProcessamento,
-                                     const QString& BancoDados, const QString& pParcelas)
+int TGeralCredito::VerificaCreditoCliente(int Empresa, int Revenda, int Contato, int Contador, int Nro_OS, int Cliente,
+                                          int Status, const QString& Tipo_Servico_OS,
+                                          const QDateTime& DataProcessamento, const QString& BancoDados,
+                                          const QString& pParcelas)
 {
   return pPvServidor->VerificaCreditoClienteA(Empresa, Revenda, Contato, Contador, Nro_OS, Cliente, Status,
                                               Tipo_Servico_OS, DateTimeToStr(DataProcessamento), BancoDados, pParcelas);
 }
 
-int TdmGeral::VerificaCreditoCliente(int Empresa, int Revenda, int Contato, int Contador, int Nro_OS, int Cliente,
-                                     int Status, const QString& Tipo_Servico_OS, const QDateTime& DataProcessamento,
-                                     const QString& BancoDados, double& dPfTotPrazo, double& dPfTotVencido,
-                                     const QString& pParcelas, bool pConsideraContatoAtual)
+int TGeralCredito::VerificaCreditoCliente(int Empresa, int Revenda, int Contato, int Contador, int Nro_OS, int Cliente,
+                                          int Status, const QString& Tipo_Servico_OS,
+                                          const QDateTime& DataProcessamento, const QString& BancoDados,
+                                          double& dPfTotPrazo, double& dPfTotVencido, const QString& pParcelas,
+                                          bool pConsideraContatoAtual)
 {
   return pPvServidor->VerificaCreditoClienteB(Empresa, Revenda, Contato, Contador, Nro_OS, Cliente, Status,
                                               Tipo_Servico_OS, DateTimeToStr(DataProcessamento), BancoDados,
                                               dPfTotPrazo, dPfTotVencido, pParcelas, pConsideraContatoAtual);
 }
 
-bool TdmGeral::ValidaClienteBloqueadoParaDesconto(int Cliente)
+bool TGeralCredito::ValidaClienteBloqueadoParaDesconto(int Cliente)
 {
   if (Cliente <= 0)
     return false;
@@ -316,7 +318,7 @@ bool TdmGeral::ValidaClienteBloqueadoParaDesconto(int Cliente)
   return r.Texto(0, QStringLiteral("BLOQUEADO_PARA_DESCONTO")) == u"S";
 }
 
-void TdmGeral::ValidaClienteBloqueadoParaDescontoAviso(int Cliente)
+void TGeralCredito::ValidaClienteBloqueadoParaDescontoAviso(int Cliente)
 {
   if (ValidaClienteBloqueadoParaDesconto(Cliente))
     MensagemDlgAplicacao(QStringLiteral("Cliente Bloqueado Para Desconto!\rFaturamento > Manutenção de Clientes > "

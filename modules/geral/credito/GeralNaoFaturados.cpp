@@ -226,16 +226,16 @@ bool TdmGeralServer::ValorTitulosAbertoMensal(TPacoteDados& pDatset, int pClient
 
 // ---- client half
 
-double TdmGeral::BuscaValoresNaoFaturados(int pCliente, int pGrupo, int pcontato, bool pConsideraContatoAtual)
+double TGeralCredito::BuscaValoresNaoFaturados(int pCliente, int pGrupo, int pcontato, bool pConsideraContatoAtual)
 {
   return pPvServidor->BuscaValoresNaoFaturados(pCliente, pGrupo, pcontato, pConsideraContatoAtual);
 }
 
-bool TdmGeral::ValorTitulosAbertoMensal(TClientDataSet*& pDatset, int pCliente, int pGrupo)
+bool TGeralCredito::ValorTitulosAbertoMensal(TClientDataSet*& pDatset, int pCliente, int pGrupo)
 {
   TPacoteDados pacote;
   const bool bResultado = pPvServidor->ValorTitulosAbertoMensal(pacote, pCliente, pGrupo);
-  pDatset = new TClientDataSet(this);
+  pDatset = new TClientDataSet(&Modulo());
   if (bResultado)
     pDatset->SetData(std::move(pacote));
   return bResultado;

@@ -101,9 +101,9 @@ bool TdmGeralServer::BloqueiaCondicaoZerada(int pContato)
 
 // ---- client half
 
-double TdmGeral::ValorCondicoesNaoSaoCondicoesConnect(int pEmpresa, int pRevenda, int pContato,
-                                                      const QString& pTipoAtendimento,
-                                                      const QString& /*pTiposervicoOS*/)
+double TGeralCredito::ValorCondicoesNaoSaoCondicoesConnect(int pEmpresa, int pRevenda, int pContato,
+                                                           const QString& pTipoAtendimento,
+                                                           const QString& /*pTiposervicoOS*/)
 {
   const QChar cTipo = Tipo(pTipoAtendimento);
   if (cTipo != u'B' && cTipo != u'O')
@@ -128,8 +128,9 @@ double TdmGeral::ValorCondicoesNaoSaoCondicoesConnect(int pEmpresa, int pRevenda
   return dSoma > 0 ? dSoma : 0;
 }
 
-double TdmGeral::ValorCondicoesPosConnect(int pEmpresa, int pRevenda, int pContato, double pValTorTotal,
-                                          const QString& pTipoAtendimento, int pNroOS, const QString& pTipoServicoOS)
+double TGeralCredito::ValorCondicoesPosConnect(int pEmpresa, int pRevenda, int pContato, double pValTorTotal,
+                                               const QString& pTipoAtendimento, int pNroOS,
+                                               const QString& pTipoServicoOS)
 {
   const QChar cTipo = Tipo(pTipoAtendimento);
   if (cTipo != u'B' && cTipo != u'O')
@@ -141,8 +142,8 @@ double TdmGeral::ValorCondicoesPosConnect(int pEmpresa, int pRevenda, int pConta
       .Real(0, QStringLiteral("SOMA"));
 }
 
-bool TdmGeral::CondicoesPosConnectPagamentoCompleto(int pEmpresa, int pRevenda, int pContato,
-                                                    const QString& pTipoAtendimento, const QString& pTipoServicoOS)
+bool TGeralCredito::CondicoesPosConnectPagamentoCompleto(int pEmpresa, int pRevenda, int pContato,
+                                                         const QString& pTipoAtendimento, const QString& pTipoServicoOS)
 {
   const QChar cTipo = Tipo(pTipoAtendimento);
   if (cTipo != u'B' && cTipo != u'O')
@@ -173,7 +174,7 @@ bool TdmGeral::CondicoesPosConnectPagamentoCompleto(int pEmpresa, int pRevenda, 
   }
 }
 
-bool TdmGeral::CondicaoReferenciaPagtoCartao(int pEmpresa, int pRevenda, int pCondicao)
+bool TGeralCredito::CondicaoReferenciaPagtoCartao(int pEmpresa, int pRevenda, int pCondicao)
 {
   return !Conexao()
               .Consulta(QStringLiteral("select CONDICAO from FIN_REF_PAGTO_CARTAO where EMPRESA = :Empresa"
@@ -184,8 +185,8 @@ bool TdmGeral::CondicaoReferenciaPagtoCartao(int pEmpresa, int pRevenda, int pCo
               .Vazio();
 }
 
-void TdmGeral::RentabilidadeMinAtacVarejPorUsuario(int iPfUsuario, double& dPfPerMargemMinRentAtacadoUsuario,
-                                                   double& dPfPerMargemMinRentVarejoUsuario)
+void TGeralCredito::RentabilidadeMinAtacVarejPorUsuario(int iPfUsuario, double& dPfPerMargemMinRentAtacadoUsuario,
+                                                        double& dPfPerMargemMinRentVarejoUsuario)
 {
   dPfPerMargemMinRentAtacadoUsuario = 0;
   dPfPerMargemMinRentVarejoUsuario = 0;
@@ -199,7 +200,7 @@ void TdmGeral::RentabilidadeMinAtacVarejPorUsuario(int iPfUsuario, double& dPfPe
     dPfPerMargemMinRentVarejoUsuario = d;
 }
 
-double TdmGeral::RentabilidadeMinUsuarioDepartamento(int iPfUsuario, int iPfDepartamento)
+double TGeralCredito::RentabilidadeMinUsuarioDepartamento(int iPfUsuario, int iPfDepartamento)
 {
   double dAtacado = 0;
   double dVarejo = 0;
@@ -213,9 +214,9 @@ double TdmGeral::RentabilidadeMinUsuarioDepartamento(int iPfUsuario, int iPfDepa
   return r.Texto(0, QStringLiteral("MODALIDADE")).trimmed() == u"A" ? dAtacado : dVarejo;
 }
 
-bool TdmGeral::PagamentOnline(int empresa, int revenda, int contato, int cliente, const QString& TipoAtendimento,
-                              const QString& TipoServicoOS, double valorTotal, double valorCond,
-                              const QString& sPfSolicitacoesOs, bool pFrenteCaixa)
+bool TGeralCredito::PagamentOnline(int empresa, int revenda, int contato, int cliente, const QString& TipoAtendimento,
+                                   const QString& TipoServicoOS, double valorTotal, double valorCond,
+                                   const QString& sPfSolicitacoesOs, bool pFrenteCaixa)
 {
   const TAplicacao& apl = Aplicacao();
   auto pRegistro = std::make_unique<TInicializaPagamentoQRTrov>();

@@ -35,23 +35,23 @@ QString ChaveVinculo(int iEmpresa, int iRevenda, int iVendedor, int iCliente)
 
 } // namespace
 
-void TdmGeral::DistribuiContatos(const TPacoteDados& pClientes, const TPacoteDados& pcdsVenCliente,
-                                 const TPacoteDados& pVeiculos, const QString& psLcOrigem, const QString& psLcChassi,
-                                 const QString& pedtSelCampanha, const QString& plstVendedorCampanha,
-                                 const QString& psLcDescricao, const QString& pDestino,
-                                 const QString& pedtSelVendedorCampanha, const QString& pedtDescricaoContatoGerado,
-                                 int piLcTipoRevisaoServico, int piLcTipoContato, int piLcSubTipoContato,
-                                 int piLcFormaContato, int piLcOrigemTrafego, int piLcAno, int piLcMes, int pCampanha,
-                                 bool pckbVerificarContatoAberto, bool pckbEncaminharUltimoUsuario,
-                                 const QDate& pDataInicialContato, TTipoEncaminhamento TipoEncaminhamento,
-                                 TPrioridadeEncaminhamento PrioridadeEncaminhamento, const QString& ListaDepartamentos)
+void TGeralCrm::DistribuiContatos(const TPacoteDados& pClientes, const TPacoteDados& pcdsVenCliente,
+                                  const TPacoteDados& pVeiculos, const QString& psLcOrigem, const QString& psLcChassi,
+                                  const QString& pedtSelCampanha, const QString& plstVendedorCampanha,
+                                  const QString& psLcDescricao, const QString& pDestino,
+                                  const QString& pedtSelVendedorCampanha, const QString& pedtDescricaoContatoGerado,
+                                  int piLcTipoRevisaoServico, int piLcTipoContato, int piLcSubTipoContato,
+                                  int piLcFormaContato, int piLcOrigemTrafego, int piLcAno, int piLcMes, int pCampanha,
+                                  bool pckbVerificarContatoAberto, bool pckbEncaminharUltimoUsuario,
+                                  const QDate& pDataInicialContato, TTipoEncaminhamento TipoEncaminhamento,
+                                  TPrioridadeEncaminhamento PrioridadeEncaminhamento, const QString& ListaDepartamentos)
 {
   pPvServidor->DistribuiContatos(
       pClientes, pcdsVenCliente, pVeiculos, psLcOrigem, psLcChassi, pedtSelCampanha, plstVendedorCampanha,
       psLcDescricao, pDestino, pedtSelVendedorCampanha, pedtDescricaoContatoGerado, piLcTipoRevisaoServico,
       piLcTipoContato, piLcSubTipoContato, piLcFormaContato, piLcOrigemTrafego, piLcAno, piLcMes, pCampanha,
       pckbVerificarContatoAberto, pckbEncaminharUltimoUsuario, Crm::TextoDaData(pDataInicialContato),
-      int(TipoEncaminhamento), int(PrioridadeEncaminhamento), ListaDepartamentos, pPvCallback.get());
+      int(TipoEncaminhamento), int(PrioridadeEncaminhamento), ListaDepartamentos, pPvCallback);
 }
 
 void TdmGeralServer::DistribuiContatos(

@@ -63,9 +63,9 @@ void TdmGeralServer::GravaContatoPosVenda(TSQLConnection* /*Conexao*/, int Empre
   });
 }
 
-void TdmGeral::GravaContatoPosVenda(int Empresa, int Revenda, int Cliente, int Contato, int Usuario,
-                                    const QString& Tipo, const QString& Banco, const QString& TipoServicoOS,
-                                    const QString& TipoVeiculo, const QString& pChassi)
+void TGeralCrm::GravaContatoPosVenda(int Empresa, int Revenda, int Cliente, int Contato, int Usuario,
+                                     const QString& Tipo, const QString& Banco, const QString& TipoServicoOS,
+                                     const QString& TipoVeiculo, const QString& pChassi)
 {
   GravaContatoPosVenda(pPvConexao->SQLConnection(), Empresa, Revenda, Cliente, Contato, Usuario, Tipo, Banco,
                        TipoServicoOS, TipoVeiculo, pChassi);
@@ -122,7 +122,7 @@ void TdmGeralServer::FechaContatoPosVenda(TSQLConnection* Conexao, int Empresa, 
   sds.ExecSQL();
 }
 
-void TdmGeral::FechaContatoPosVenda(int Empresa, int Revenda, int Contato, const QString& Banco, int TipoPesquisa)
+void TGeralCrm::FechaContatoPosVenda(int Empresa, int Revenda, int Contato, const QString& Banco, int TipoPesquisa)
 {
   FechaContatoPosVenda(pPvConexao->SQLConnection(), Empresa, Revenda, Contato, Banco, TipoPesquisa);
 }
@@ -212,7 +212,7 @@ bool TdmGeralServer::UtilizaIntegracaoCentralTelefonica()
   return r.Texto(0, QStringLiteral("INTEGRACAO_CENTRAL_TELEFONICA")).trimmed() == u"S";
 }
 
-void TdmGeral::LigaHandlersCRM()
+void TGeralCrm::LigaHandlersCRM()
 {
   Cds(QStringLiteral("cdsRealizaChamada"))->AfterPost = [this](TClientDataSet* d) { cdsRealizaChamadaAfterPost(d); };
   Cds(QStringLiteral("cdsDigitroStatus"))->AfterOpen = [this](TClientDataSet* d) { cdsDigitroStatusAfterOpen(d); };
@@ -220,9 +220,9 @@ void TdmGeral::LigaHandlersCRM()
   Cds(QStringLiteral("cdsBuscaCliente"))->AfterOpen = [this](TClientDataSet* d) { cdsBuscaClienteAfterOpen(d); };
 }
 
-void TdmGeral::cdsRealizaChamadaAfterPost(TClientDataSet* DataSet)
+void TGeralCrm::cdsRealizaChamadaAfterPost(TClientDataSet* DataSet)
 {
-  cdsPadraoAfterPost(DataSet);
+  Modulo().cdsPadraoAfterPost(DataSet);
   if (!bPbGravaTelefoneChamada)
     return;
   // The phone typed in the call window goes to the customer's numeric columns as bound values
@@ -250,10 +250,10 @@ void TdmGeral::cdsRealizaChamadaAfterPost(TClientDataSet* DataSet)
                   {QStringLiteral("CLIENTE"), DataSet->FieldByName(QStringLiteral("CLIENTE"))->AsInteger()}});
   } catch (const std::exception& e) {
     const QString sErro = QString::fromUtf8(e.what());
-    if (GravaLogErro)
-      GravaLogErro(pPvAplicacao->Usuario(), QStringLiteral("udmGeral"), sErro, sComando,
-                   QStringLiteral("Telefone da chamada não gravado no cliente."), pPvAplicacao->Empresa(),
-                   pPvAplicacao->Revenda(), QStringLiteral("N"));
+    if (const auto& fGravaLogErro = Modulo().GravaLogErro)
+      fGravaLogErro(pPvAplicacao->Usuario(), QStringLiteral("udmGeral"), sErro, sComando,
+                    QStringLiteral("Telefone da chamada não gravado no cliente."), pPvAplicacao->Empresa(),
+                    pPvAplicacao->Revenda(), QStringLiteral("N"));
     MensagemDlg(QStringLiteral("O telefone informado não foi gravado no cadastro do cliente: %1").arg(sErro), mtError,
                 mbOK);
   }
@@ -271,11 +271,11 @@ void SemLogDeAlteracoes(TClientDataSet* DataSet)
 
 } // namespace
 
-void TdmGeral::cdsDigitroStatusAfterOpen(TClientDataSet* DataSet) { SemLogDeAlteracoes(DataSet); }
+void TGeralCrm::cdsDigitroStatusAfterOpen(TClientDataSet* DataSet) { SemLogDeAlteracoes(DataSet); }
 
-void TdmGeral::cdsContatosAbertosAfterOpen(TClientDataSet* DataSet) { SemLogDeAlteracoes(DataSet); }
+void TGeralCrm::cdsContatosAbertosAfterOpen(TClientDataSet* DataSet) { SemLogDeAlteracoes(DataSet); }
 
-void TdmGeral::cdsBuscaClienteAfterOpen(TClientDataSet* DataSet) { SemLogDeAlteracoes(DataSet); }
+void TGeralCrm::cdsBuscaClienteAfterOpen(TClientDataSet* DataSet) { SemLogDeAlteracoes(DataSet); }
 
 // ---- leads, attendances, rescue user and agenda ---------------------------------------------
 

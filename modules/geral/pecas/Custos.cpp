@@ -295,8 +295,8 @@ int TdmGeralServer::ItemSubstituido(int codempresa, int coditem)
 
 // ---- client half ---------------------------------------------------------------------------
 
-bool TdmGeral::LancaEncerramentoItem(int PEmpresa, int PRevenda, int Codigo_Interno,
-                                     const QDateTime& pDataInicialMovimento, bool pEncerramento)
+bool TGeralPecas::LancaEncerramentoItem(int PEmpresa, int PRevenda, int Codigo_Interno,
+                                        const QDateTime& pDataInicialMovimento, bool pEncerramento)
 {
   const QString sData = pDataInicialMovimento.time() == QTime(0, 0)
                             ? pDataInicialMovimento.date().toString(FormatoDataCusto)

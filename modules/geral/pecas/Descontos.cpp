@@ -230,18 +230,19 @@ double TdmGeralServer::ArredondaUmValor(const QString& PTipoArredondamento, doub
 
 // ---- client half ---------------------------------------------------------------------------
 
-int TdmGeral::ItemEmPromocao(int PEmpresa, int PRevenda, int CodigoInterno, double& PrecoPromocao)
+int TGeralPecas::ItemEmPromocao(int PEmpresa, int PRevenda, int CodigoInterno, double& PrecoPromocao)
 {
   return ItemEmPromocao(PEmpresa, PRevenda, CodigoInterno, PrecoPromocao, pPvAplicacao->DataProcessamento());
 }
 
-int TdmGeral::ItemEmPromocao(int PEmpresa, int PRevenda, int CodigoInterno, double& PrecoPromocao, const QDate& PData)
+int TGeralPecas::ItemEmPromocao(int PEmpresa, int PRevenda, int CodigoInterno, double& PrecoPromocao,
+                                const QDate& PData)
 {
   return pPvServidor->ItemEmPromocao(PEmpresa, PRevenda, CodigoInterno, PrecoPromocao,
                                      PData.toString(FormatoDataDesconto));
 }
 
-int TdmGeral::ItemEmPromocao(int PEmpresa, int PRevenda, int CodigoInterno)
+int TGeralPecas::ItemEmPromocao(int PEmpresa, int PRevenda, int CodigoInterno)
 {
   double dDescartado = 0;
   return ItemEmPromocao(PEmpresa, PRevenda, CodigoInterno, dDescartado);

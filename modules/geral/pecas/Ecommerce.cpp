@@ -6,10 +6,10 @@
 #include "app/Datas.h"
 #include "db/Conexao.h"
 
-void TdmGeral::MarcaAlteracaoPrecoEcommerce()
+void TGeralCadastros::MarcaAlteracaoPrecoEcommerce()
 {
   const TAplicacao& apl = *pPvAplicacao;
-  const QString sAgora = DataHoraPSql(apl.BancoDados(), DataHoraBD(false, true));
+  const QString sAgora = DataHoraPSql(apl.BancoDados(), Modulo().DataHoraBD(false, true));
   const int e = apl.Empresa();
   const int r = apl.Revenda();
   pPvConexao->ExecutaDML(QStringLiteral("update PEC_ITEM_ESTOQUE set DTA_ALTER_PRECO_ECOMMERCE = %1 "

@@ -104,7 +104,7 @@ int TdmGeralServer::BuscaUsuarioResgateCRM(int Empresa, int Revenda, int Usuario
 
 // ---- client half ---------------------------------------------------------------------------
 
-QString TdmGeral::VerificaArmazem(int /*Contato*/, int item, const QString& /*tipo*/)
+QString TGeralPecas::VerificaArmazem(int /*Contato*/, int item, const QString& /*tipo*/)
 {
   const TAplicacao& apl = *pPvAplicacao;
   const QString e = QString::number(apl.Empresa());
@@ -143,9 +143,9 @@ QString TdmGeral::VerificaArmazem(int /*Contato*/, int item, const QString& /*ti
       .arg(sDisponivel, e, r, i);
 }
 
-QString TdmGeral::VerificaTempoServicoGarantia(int iPfEmpresa, int iPfRevenda, int iPfNroOS, int iPfServico,
-                                               double dPfTPR, double dPfTempoAtual, const QString& sPfTipoServ,
-                                               bool pPfMsg, const QString& sPfModelo, const QString& sPfMo)
+QString TGeralPecas::VerificaTempoServicoGarantia(int iPfEmpresa, int iPfRevenda, int iPfNroOS, int iPfServico,
+                                                  double dPfTPR, double dPfTempoAtual, const QString& sPfTipoServ,
+                                                  bool pPfMsg, const QString& sPfModelo, const QString& sPfMo)
 {
   const TAplicacao& apl = *pPvAplicacao;
   const QVariantMap mapEmpresaRevenda{{QStringLiteral("EMPRESA"), iPfEmpresa}, {QStringLiteral("REVENDA"), iPfRevenda}};
@@ -198,7 +198,7 @@ QString TdmGeral::VerificaTempoServicoGarantia(int iPfEmpresa, int iPfRevenda, i
   return sResultado;
 }
 
-int TdmGeral::VerificaRecon(int Empresa, int Revenda, int Cliente, int Contato, const QString& tipo)
+int TGeralPecas::VerificaRecon(int Empresa, int Revenda, int Cliente, int Contato, const QString& tipo)
 {
   const QString e = QString::number(Empresa);
   const QString r = QString::number(Revenda);
@@ -232,7 +232,7 @@ int TdmGeral::VerificaRecon(int Empresa, int Revenda, int Cliente, int Contato, 
           .arg(tipo == u"A" ? QStringLiteral("DIASAVISO_RECON") : QStringLiteral("DIASFAT_RECON"), e, r)));
 }
 
-QString TdmGeral::BloqueiaRelPecas(const QDate& PDataFim, const QString& PRevendaRel, const QString& PTipoRel)
+QString TGeralPecas::BloqueiaRelPecas(const QDate& PDataFim, const QString& PRevendaRel, const QString& PTipoRel)
 {
   const TAplicacao& apl = *pPvAplicacao;
   const QDate dReferencia = PTipoRel == u"B" ? PDataFim.addMonths(1) : PDataFim;
@@ -288,7 +288,7 @@ QString TdmGeral::BloqueiaRelPecas(const QDate& PDataFim, const QString& PRevend
   return sMensagem;
 }
 
-bool TdmGeral::UtilizaServicoAutomatico(int AEmpresa, int ARevenda, bool AVeiculoNovo)
+bool TGeralPecas::UtilizaServicoAutomatico(int AEmpresa, int ARevenda, bool AVeiculoNovo)
 {
   if (pPvAplicacao->Marca() != u"RENA" || !AVeiculoNovo)
     return false;

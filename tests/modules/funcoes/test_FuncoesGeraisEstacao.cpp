@@ -1,6 +1,6 @@
 #include "tests/modules/funcoes/FuncoesGeraisTeste.h"
 #include "tests/support/Espera.h"
-#include "tests/support/TempoMedido.h"
+#include "tests/support/VigiaDaEspera.h"
 
 #include "app/Processo.h"
 #include "ui/DBCheckBox.h"
@@ -10,7 +10,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
 
 namespace {
 
@@ -218,24 +217,46 @@ TEST_F(Estacao, LinkComoUmArgumentoDoNavegador)
   EXPECT_FALSE(Funcoes().VisualizaLink(QString(), sLink));
 }
 
-// The link's browser runs on its own: the call returns while it still runs (here until the test
-// ends it, 30 s at the most).
-TEST_F(Estacao, LinkNaoEsperaONavegador)
+// The window waits for the link's browser to end, saying so in the waits' window: a browser that
+// ends once that window shows has ended when the call returns; the window's Cancelar leaves the
+// browser running with its link (true). The browser writes its id, then runs until the test
+// creates its end's file (looked for every 10 ms).
+TEST_F(Estacao, LinkEsperaONavegador)
 {
   const QString sPid = dir.path() + u"/pid"_qs;
-  const QString sNavegador =
-      Navegador(u"echo $$ > '%1.parte'\nmv '%1.parte' '%1'\nexec sleep 30 </dev/null >/dev/null 2>&1\n"_qs.arg(sPid));
-  TTempoMedido Relogio;
-  EXPECT_TRUE(Funcoes().VisualizaLink(sNavegador, u"https://exemplo.com/"_qs));
-  const qint64 iMs = Relogio.Ms();
-  const qint64 iMsSemFila = Relogio.SemFila();
+  const QString sFim = dir.path() + u"/fim"_qs;
+  const QString sSaiu = dir.path() + u"/saiu"_qs;
+  const QString sNavegador = Navegador(u"echo $$ > '%1.parte'\nmv '%1.parte' '%1'\n"
+                                       "while [ ! -e '%2' ]; do sleep 0.01; done\ntouch '%3'\n"_qs.arg(sPid, sFim, sSaiu));
+  const auto fCriaFim = [&] {
+    QFile fim(sFim);
+    EXPECT_TRUE(fim.open(QIODevice::WriteOnly));
+  };
+  const QStringList lTexto{u"Aguardando o fim do programa navegador.sh\u2026"_qs};
+  {
+    TVigiaDaEspera vigia([&](TfrmEspera&) { fCriaFim(); });
+    EXPECT_TRUE(Funcoes().VisualizaLink(sNavegador, u"https://exemplo.com/"_qs));
+    EXPECT_TRUE(vigia.Mostrou()) << "nothing waited for the browser";
+    EXPECT_EQ(vigia.Textos(), lTexto);
+    EXPECT_TRUE(QFileInfo::exists(sSaiu)) << "the call returned before the browser ended";
+  }
+  QFile::remove(sFim);
+  QFile::remove(sSaiu);
+  QFile::remove(sPid);
+  {
+    TVigiaDaEspera vigia(ClicaCancelar);
+    EXPECT_TRUE(Funcoes().VisualizaLink(sNavegador, u"https://exemplo.com/"_qs));
+    EXPECT_TRUE(vigia.Mostrou()) << "nothing waited for the browser";
+    EXPECT_EQ(vigia.Textos(), lTexto);
+  }
   QFile Pid(sPid);
   ASSERT_TRUE(QTest::qWaitFor([&] { return Pid.exists(); }, iEsperaTeste)) << "the browser never started";
   ASSERT_TRUE(Pid.open(QIODevice::ReadOnly));
   const qint64 iPid = Pid.readAll().trimmed().toLongLong();
-  EXPECT_TRUE(ProcessoEmExecucao(iPid)) << "the browser ended before the test ended it";
-  EXPECT_LT(iMsSemFila, 30000 / 2) << "the call waited for the browser";
-  EXPECT_EQ(::kill(pid_t(iPid), SIGTERM), 0);
+  EXPECT_TRUE(ProcessoEmExecucao(iPid)) << "the Cancelar ended the browser";
+  EXPECT_FALSE(QFileInfo::exists(sSaiu));
+  fCriaFim();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !ProcessoEmExecucao(iPid); }, iEsperaTeste));
 }
 
 TEST_F(Estacao, CaixasIndeterminadasGanhamOValorDesmarcado)
