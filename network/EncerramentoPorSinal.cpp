@@ -151,8 +151,9 @@ std::string NomeSinal(int iSinal) { return std::string("SIG") + sigabbrev_np(iSi
 void EscreveNaSaidaDeErros(const std::string& sTexto)
 {
   pollfd Saida{STDERR_FILENO, POLLOUT, 0};
-  if (poll(&Saida, 1, iMsSaidaDeErros) == 1 && (Saida.revents & POLLOUT) != 0) [[maybe_unused]]
-    const ssize_t n = write(STDERR_FILENO, sTexto.data(), sTexto.size());
+  if (poll(&Saida, 1, iMsSaidaDeErros) == 1 && (Saida.revents & POLLOUT) != 0) {
+    [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, sTexto.data(), sTexto.size());
+  }
 }
 
 // The forced end's write where the program writes its messages, on a thread of its own.
@@ -193,6 +194,7 @@ void EsperaEnquantoMove(const TEscritaDoFim& Escrita, steady_clock::time_point L
       _exit(128 + iSinal);
     }).detach();
   } catch (const std::system_error&) {
+    // No thread to be had: the writes below are all there is.
   }
   EscreveNaSaidaDeErros(sAviso + '\n');
   const auto pEscrita = std::make_shared<TEscritaDoFim>();
@@ -206,6 +208,7 @@ void EsperaEnquantoMove(const TEscritaDoFim& Escrita, steady_clock::time_point L
     }).detach();
     EsperaEnquantoMove(*pEscrita, Limite);
   } catch (const std::system_error&) {
+    // No thread to be had: the standard error output was told.
   }
   _exit(128 + iSinal);
 }
