@@ -64,7 +64,7 @@ bool EscreveTudo(QIODevice& Destino, const QByteArray& ba);
 // writer of this program to end what it holds a file for (an append; a rewrite in place of up to
 // 32 MiB and its two syncs), short enough for a user who waits at the window. A log whose lock
 // outlasted it is not waited for again by the process: a later append looks once, written when the
-// log is free (it is then waited for as before, should another program take it again), refused at
+// log is free (from then on waited for again, should another program take it again), refused at
 // once while it is held. A read and a write in place wait each time: each is an act of its own (a
 // second Abrir or Salvar of the user's). Nothing of the program's own stays locked once a write
 // or a read returns.
