@@ -7,8 +7,8 @@
 
 #include "network/EncerramentoPorSinal.h"
 #include "tests/support/Espera.h"
+#include "tests/support/FimPorSinal.h"
 #include "tests/support/ProcessoFilho.h"
-#include "tests/support/TempoMedido.h"
 
 #include <gtest/gtest.h>
 
@@ -88,12 +88,10 @@ TFimFilho Executa(const TParada& Parada)
   char c = 0;
   const bool bPreso = poll(&Aviso, 1, iEsperaTeste) == 1 && read(aAviso[0], &c, 1) == 1;
   EXPECT_TRUE(bPreso) << "the child never blocked";
-  TTempoMedido Relogio(TCaminhoDoFim().Processo(pid));
-  for (const int iSinal : Parada.vSinais)
-    kill(pid, iSinal);
+  const TFimMedido Medida = SinalizaEMede(pid, Parada.vSinais);
   Fim.iSaida = EsperaProcessoFilho(pid);
-  Fim.iMs = Relogio.Ms();
-  Fim.iMsSemFila = Relogio.SemFila();
+  Fim.iMs = Medida.iMs;
+  Fim.iMsSemFila = Medida.iMsSemFila;
   char aTexto[4096];
   for (ssize_t n; (n = read(aErro[0], aTexto, sizeof aTexto)) > 0;)
     Fim.baErro.append(aTexto, n);

@@ -96,7 +96,7 @@ private:
   // not tell it, every gap then counting whole.
   static qint64 TempoNaFila()
   {
-    const std::optional<TContaDaThread> Conta = ContaDaThread(QStringLiteral("/proc/thread-self/schedstat"));
+    const std::optional<TContaDaThread> Conta = ContaDaThread(QStringLiteral("/proc/thread-self"));
     return Conta ? Conta->iFila : 0;
   }
 
