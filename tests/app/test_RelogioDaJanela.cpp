@@ -13,6 +13,7 @@
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QThread>
 #include <QTimer>
 
@@ -142,6 +143,55 @@ TEST(RelogioDaJanela, EsperaPorConsultasParadaAlemDoIntervalo)
     EXPECT_TRUE(Espera.LacoRodando(Espera.iMs)) << "half the wait";
     EXPECT_EQ(bool(Espera.LacoRodandoACada(300)), iParada == 0) << Espera.LacoRodandoACada(300).message();
   }
+}
+
+// The loop's thread kept from running while it waits in the loop for its next event (stopped 700 ms
+// by another process: as a loaded machine wakes a thread past its timer without counting that as
+// its wait for a processor): nothing of its own held the loop, and it ran. The loop ticks once a
+// second in a child process, stopped once it sleeps after its first event. Time itself is tested:
+// the stop lasts 700 ms.
+TEST(RelogioDaJanela, ParadoNaEsperaDoLacoRodou)
+{
+  int aPronto[2], aMedida[2];
+  ASSERT_EQ(pipe(aPronto), 0);
+  ASSERT_EQ(pipe(aMedida), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    TRelogioDaJanela Relogio(1000);
+    QEventLoop Laco;
+    QTimer::singleShot(0, [&] { [[maybe_unused]] const ssize_t n = write(aPronto[1], "p", 1); });
+    QTimer::singleShot(2500, &Laco, &QEventLoop::quit);
+    Laco.exec();
+    Relogio.Para();
+    const qint64 aValores[] = {Relogio.MaiorIntervalo(), Relogio.MaiorParada()};
+    _exit(write(aMedida[1], aValores, sizeof aValores) == sizeof aValores ? 0 : 1);
+  }
+  close(aPronto[1]);
+  close(aMedida[1]);
+  char c = 0;
+  EXPECT_EQ(read(aPronto[0], &c, 1), 1);
+  const QString sEstado = QStringLiteral("/proc/%1/stat").arg(pid);
+  const QDeadlineTimer Teto(iEsperaTeste);
+  const auto Dormindo = [&] {
+    QFile Estado(sEstado);
+    if (!Estado.open(QIODevice::ReadOnly))
+      return false;
+    const QByteArray baEstado = Estado.readAll();
+    return baEstado.mid(baEstado.lastIndexOf(')') + 2, 1) == "S";
+  };
+  while (!Dormindo() && !Teto.hasExpired())
+    QThread::msleep(1);
+  kill(pid, SIGSTOP);
+  QThread::msleep(700);
+  kill(pid, SIGCONT);
+  qint64 aValores[2] = {-1, -1};
+  EXPECT_EQ(read(aMedida[0], aValores, sizeof aValores), ssize_t(sizeof aValores));
+  close(aPronto[0]);
+  close(aMedida[0]);
+  EXPECT_EQ(EsperaProcessoFilho(pid), 0);
+  EXPECT_GE(aValores[0], 700) << "the stop fell outside a time without an event";
+  EXPECT_LT(aValores[1], 700 / 2) << "the loop's wait for its next event counted as the loop standing still";
 }
 
 // A time measured less what its path waited for a processor: 300 ms of work beside three other
