@@ -15,6 +15,13 @@
 
 namespace {
 
+// Whether a thread slept through the time between two looks: asleep at both, never having left the
+// processor of its own between them (so never woken to run).
+bool DormiuEntre(const TContaDaThread& Antes, const TContaDaThread& Depois)
+{
+  return Antes.bDormindo && Depois.bDormindo && Antes.iSaidas == Depois.iSaidas;
+}
+
 // The threads of process iProcesso now (its main thread alone once it ended).
 QList<qint64> ThreadsDoProcesso(qint64 iProcesso)
 {
@@ -48,9 +55,10 @@ std::optional<TContaDaThread> ContaDaThread(const QString& sThread)
   QFile Estado(sThread + QStringLiteral("/status"));
   if (Estado.open(QIODevice::ReadOnly))
     for (const QByteArray& baLinha : Estado.readAll().split('\n')) {
-      if (baLinha.startsWith("State:"))
+      if (baLinha.startsWith("State:")) {
         Conta.bTerminou = baLinha.contains("(zombie)") || baLinha.contains("(dead)");
-      else if (baLinha.startsWith("voluntary_ctxt_switches:"))
+        Conta.bDormindo = !baLinha.contains("(running)");
+      } else if (baLinha.startsWith("voluntary_ctxt_switches:"))
         Conta.iSaidas = baLinha.mid(baLinha.indexOf(':') + 1).trimmed().toLongLong();
     }
   return Conta;
@@ -60,8 +68,6 @@ TTempoMedido::TTempoMedido(TCaminhoDoFim Caminho)
     : CaminhoPv(std::move(Caminho)), iPvProcesso(getpid()), iPvThread(gettid())
 {
   Reinicia();
-  if (CaminhoPv.Processos().isEmpty() && CaminhoPv.Nomes().isEmpty())
-    return;
   thPvOlhos = std::thread([this] {
     std::unique_lock Trava(mtxPv);
     while (!cvPvFim.wait_for(Trava, std::chrono::milliseconds(10), [this] { return bPvFim; }))
@@ -71,8 +77,6 @@ TTempoMedido::TTempoMedido(TCaminhoDoFim Caminho)
 
 TTempoMedido::~TTempoMedido()
 {
-  if (!thPvOlhos.joinable())
-    return;
   {
     const std::lock_guard Trava(mtxPv);
     bPvFim = true;
@@ -146,11 +150,12 @@ void TTempoMedido::Olha() const
   if (const auto itQueMede = mContas.find({iPvProcesso, iPvThread}); itQueMede != mContas.end()) {
     const TContaDaThread Antes = PvQueMede.value_or(TContaDaThread());
     lPvIntervalos[iOlhada].iTrabalhoDaQueMede = std::max<qint64>(0, itQueMede->second.iTrabalho - Antes.iTrabalho);
+    lPvIntervalos[iOlhada].bQueMedeDormiu = PvQueMede && DormiuEntre(Antes, itQueMede->second);
     ColocaParaTras(
         itQueMede->second.iFila - Antes.iFila, iOlhada,
         [&](std::size_t j) {
           const TIntervalo& i = lPvIntervalos[j];
-          return i.iNs - i.iTrabalhoDaQueMede - i.iFilaDaQueMede;
+          return i.bQueMedeDormiu ? 0 : i.iNs - i.iTrabalhoDaQueMede - i.iFilaDaQueMede;
         },
         [&](std::size_t j, qint64 iNs) { lPvIntervalos[j].iFilaDaQueMede += iNs; });
     PvQueMede = itQueMede->second;
@@ -171,8 +176,11 @@ void TTempoMedido::Olha() const
     // A number used again by a new thread: the old one ended.
     if (Conta.iTrabalho < v.Ultima.iTrabalho || Conta.iFila < v.Ultima.iFila)
       v = TThreadVista();
+    else if (DormiuEntre(v.Ultima, Conta))
+      v.sDormiu.insert(iOlhada);
     ColocaParaTras(
-        Conta.iFila - v.Ultima.iFila, iOlhada, [&](std::size_t j) { return lPvIntervalos[j].iNs - v.mFila[j]; },
+        Conta.iFila - v.Ultima.iFila, iOlhada,
+        [&](std::size_t j) { return v.sDormiu.count(j) ? 0 : lPvIntervalos[j].iNs - v.mFila[j]; },
         [&](std::size_t j, qint64 iNs) {
           v.mFila[j] += iNs;
           v.lPendentes.push_back(j);

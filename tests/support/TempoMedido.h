@@ -15,6 +15,11 @@
 // (looked at every 10 ms): the longest one counts, never more than the measuring thread slept
 // then. So a stall of the code's own beside busy threads stays whole.
 //
+// The kernel's count of a thread's waits is kept honest by the looks: no wait is placed in a time
+// the thread slept through (asleep at both looks around it, never having left the processor of
+// its own between them, so never having run), whatever its count says (the kernel may count a
+// sleep as a wait; it may also leave a wait out, which only makes the bound stricter).
+//
 // A bound set above a time (a late end) is put on the time less that discount, SemFila; a bound
 // below it (an end too early) on the time itself: load never makes a time shorter, and on an idle
 // machine both bounds are whole. A program's process is read once more after its end, before it
@@ -30,6 +35,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -37,13 +43,14 @@
 
 // What a thread has done so far, from its folder (/proc/<pid>/task/<tid>, /proc/thread-self): its
 // time on a processor and its time waiting for one (ns, its schedstat), how many times it left the
-// processor of its own (to wait or sleep: its status) and whether it ended (a process's main thread
-// not yet reaped); nothing where the kernel does not tell it.
+// processor of its own (to wait or sleep), whether it sleeps now and whether it ended (a process's
+// main thread not yet reaped: its status); nothing where the kernel does not tell it.
 struct TContaDaThread
 {
   qint64 iTrabalho = 0;
   qint64 iFila = 0;
   qint64 iSaidas = 0;
+  bool bDormindo = false;
   bool bTerminou = false;
 };
 std::optional<TContaDaThread> ContaDaThread(const QString& sThread);
@@ -85,7 +92,7 @@ class TTempoMedido
 {
 public:
   // From now, on the calling thread and the path's other threads (looked at every 10 ms by a thread
-  // of its own while this lives, where the path has others).
+  // of its own while this lives).
   explicit TTempoMedido(TCaminhoDoFim Caminho = {});
   ~TTempoMedido();
   TTempoMedido(const TTempoMedido&) = delete;
@@ -112,14 +119,16 @@ private:
     qint64 iNs = 0;
     qint64 iTrabalhoDaQueMede = 0;
     qint64 iFilaDaQueMede = 0;
-    qint64 iFilaDoCaminho = 0; // the longest wait of one thread of the path that handed the end on
+    bool bQueMedeDormiu = false; // the measuring thread slept through it
+    qint64 iFilaDoCaminho = 0;   // the longest wait of one thread of the path that handed the end on
   };
   // A thread of the path besides the measuring one: as the last look saw it, its waits by interval,
-  // and the intervals of those it has not handed on yet.
+  // the intervals it slept through, and the intervals of the waits it has not handed on yet.
   struct TThreadVista
   {
     TContaDaThread Ultima;
     std::map<std::size_t, qint64> mFila;
+    std::set<std::size_t> sDormiu;
     std::vector<std::size_t> lPendentes;
   };
   struct TDesconto
