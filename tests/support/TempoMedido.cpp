@@ -22,6 +22,16 @@ bool DormiuEntre(const TContaDaThread& Antes, const TContaDaThread& Depois)
   return Antes.bDormindo && Depois.bDormindo && Antes.iSaidas == Depois.iSaidas;
 }
 
+// What a thread waited for a processor between two looks iNs apart, as they saw it: runnable at
+// both, never having left the processor of its own between them, it ran or waited all that time
+// (the kernel may leave such a wait out of its count: a wake-up it made late); else nothing seen.
+qint64 FilaVistaEntre(const TContaDaThread& Antes, const TContaDaThread& Depois, qint64 iNs)
+{
+  if (Antes.bDormindo || Depois.bDormindo || Antes.iSaidas != Depois.iSaidas)
+    return 0;
+  return std::max<qint64>(0, iNs - (Depois.iTrabalho - Antes.iTrabalho));
+}
+
 // The threads of process iProcesso now (its main thread alone once it ended).
 QList<qint64> ThreadsDoProcesso(qint64 iProcesso)
 {
@@ -96,7 +106,7 @@ void TTempoMedido::Reinicia()
     if (Thread == std::pair(iPvProcesso, iPvThread))
       PvQueMede = Conta;
     else
-      mPvVistas[Thread].Ultima = Conta;
+      mPvVistas[Thread] = {Conta, {}, {}, {}, true};
   relPv.start();
   iPvUltimaOlhada = 0;
 }
@@ -158,6 +168,10 @@ void TTempoMedido::Olha() const
           return i.bQueMedeDormiu ? 0 : i.iNs - i.iTrabalhoDaQueMede - i.iFilaDaQueMede;
         },
         [&](std::size_t j, qint64 iNs) { lPvIntervalos[j].iFilaDaQueMede += iNs; });
+    if (PvQueMede)
+      lPvIntervalos[iOlhada].iFilaDaQueMede =
+          std::max(lPvIntervalos[iOlhada].iFilaDaQueMede,
+                   FilaVistaEntre(Antes, itQueMede->second, lPvIntervalos[iOlhada].iNs));
     PvQueMede = itQueMede->second;
     mContas.erase(itQueMede);
   }
@@ -185,10 +199,16 @@ void TTempoMedido::Olha() const
           v.mFila[j] += iNs;
           v.lPendentes.push_back(j);
         });
+    if (const qint64 iVista = v.bVista ? FilaVistaEntre(v.Ultima, Conta, lPvIntervalos[iOlhada].iNs) : 0;
+        iVista > v.mFila[iOlhada]) {
+      v.mFila[iOlhada] = iVista;
+      v.lPendentes.push_back(iOlhada);
+    }
     // Its process's end (its main thread ended, not reaped) hands the end on.
     if (Conta.iSaidas > v.Ultima.iSaidas || Conta.bTerminou)
       Entrega(v);
     v.Ultima = Conta;
+    v.bVista = true;
   }
 }
 

@@ -15,10 +15,11 @@
 // (looked at every 10 ms): the longest one counts, never more than the measuring thread slept
 // then. So a stall of the code's own beside busy threads stays whole.
 //
-// The kernel's count of a thread's waits is kept honest by the looks: no wait is placed in a time
-// the thread slept through (asleep at both looks around it, never having left the processor of
-// its own between them, so never having run), whatever its count says (the kernel may count a
-// sleep as a wait; it may also leave a wait out, which only makes the bound stricter).
+// The looks keep the kernel's count of a thread's waits honest: no wait is placed in a time the
+// thread slept through (asleep at both looks around it, never having left the processor of its own
+// between them), whatever its count says (the kernel may count a sleep as a wait); and a time it
+// was runnable through (so at both looks, no voluntary switch between) is its work and the rest its
+// wait, where the kernel left that wait out of its count (a wake-up it made late).
 //
 // A bound set above a time (a late end) is put on the time less that discount, SemFila; a bound
 // below it (an end too early) on the time itself: load never makes a time shorter, and on an idle
@@ -122,14 +123,16 @@ private:
     bool bQueMedeDormiu = false; // the measuring thread slept through it
     qint64 iFilaDoCaminho = 0;   // the longest wait of one thread of the path that handed the end on
   };
-  // A thread of the path besides the measuring one: as the last look saw it, its waits by interval,
-  // the intervals it slept through, and the intervals of the waits it has not handed on yet.
+  // A thread of the path besides the measuring one: as the last look saw it (none before its first),
+  // its waits by interval, the intervals it slept through, and the intervals of the waits it has
+  // not handed on yet.
   struct TThreadVista
   {
     TContaDaThread Ultima;
     std::map<std::size_t, qint64> mFila;
     std::set<std::size_t> sDormiu;
     std::vector<std::size_t> lPendentes;
+    bool bVista = false;
   };
   struct TDesconto
   {
