@@ -450,7 +450,6 @@ TEST(ServidorFirebird, ProcessoTerminaComAAberturaDeixadaEsperando)
   const TTempoMedido Relogio(TCaminhoDoFim().Processo(Processo.processId()));
   EXPECT_TRUE(AguardaOFimSemColher(Processo.processId(), iEsperaTeste))
       << "the process's end waited on the opening it left";
-  const qint64 iMs = Relogio.Ms();
   const qint64 iMsSemFila = Relogio.SemFila();
   const std::string sConta = Relogio.Conta();
   ASSERT_TRUE(Processo.waitForFinished(iEsperaTeste));
