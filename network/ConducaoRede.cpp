@@ -416,15 +416,19 @@ void TConducaoRede::Age(curl_socket_t iSoquete, int iEventos)
   }
 }
 
-// Whether the system made a connection that is TCP alone (SoTcp) within its limit: the socket
-// libcurl connects has its peer, the SYN-ACK taken (the last ACK it received, TCP_INFO) no later
-// than the limit. Seen late by this thread, kept from a processor, it was made all the same.
+// Whether the system made a connection that is TCP alone (SoTcp) within its limit: a socket libcurl
+// opened for it (watched or not yet) has its peer, the SYN-ACK taken (the last ACK it received,
+// TCP_INFO) no later than the limit. Seen late by this thread, kept from a processor, it was made
+// all the same.
 bool TConducaoRede::ConexaoFeitaNoPrazo() const
 {
   if (!SoTcp())
     return false;
-  const std::optional<TVidaDoPar> Vida = VidaDoPar(iSoqueteDaConexao);
-  return Vida && Vida->bFeita && Vida->iMsDesdeUltimoAck >= (Agora() - PrazoConexao.deadlineNSecs()) / iNsPorMs;
+  const qint64 iAposOPrazo = (Agora() - PrazoConexao.deadlineNSecs()) / iNsPorMs;
+  return std::any_of(Conexoes.Abertas().begin(), Conexoes.Abertas().end(), [&](curl_socket_t iSoquete) {
+    const std::optional<TVidaDoPar> Vida = VidaDoPar(iSoquete);
+    return Vida && Vida->bFeita && Vida->iMsDesdeUltimoAck >= iAposOPrazo;
+  });
 }
 
 // libcurl's end of the transfer, when it came.
