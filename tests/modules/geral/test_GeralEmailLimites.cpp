@@ -223,9 +223,11 @@ TEST_F(GeralEmail, SilencioContaOQueOServidorConfirma)
 // silence allowed 1.5 s and 2.5 s (halfway between two of libcurl's looks). Both ends are the
 // server's system's, each between what its thread saw and that less its own wait for a processor
 // in the read that met it: the message's end (the ACK of it starts the silence) and the client's
-// leaving. The silence at its longest is not shorter than allowed; at its shortest, between its
-// ends come only the silence allowed, the ACK's delay, the sentinel's wake-up and what the machine
-// kept the sentinel waiting for a processor (TTempoMedido).
+// leaving. The silence at its longest is not shorter than allowed; at its shortest it passes the
+// silence allowed by less than half the way to libcurl's next look (woken there, it would pass it
+// by 500 ms), less what the machine kept the sentinel waiting for a processor (TTempoMedido): room
+// for the ACK's delay and the wake-ups of the sentinel and of the server, which a loaded machine
+// makes late past what the kernel counts (106 ms seen beside 40 busy loops).
 TEST_F(GeralEmail, SilencioAposOFimDaMensagemAcordaNoSeuFim)
 {
   for (const int iSilencio : {1500, 2500}) {
@@ -244,7 +246,7 @@ TEST_F(GeralEmail, SilencioAposOFimDaMensagemAcordaNoSeuFim)
     RecordProperty("ms_alem_do_silencio_" + std::to_string(iSilencio), int(Silencio->dMenor - iSilencio));
     RecordProperty("espera_por_processador_ms_" + std::to_string(iSilencio), int(iAtraso));
     EXPECT_GE(Silencio->dMaior - iSilencio, -10) << "ended before the silence allowed";
-    EXPECT_LT(Silencio->dMenor - iSilencio, 100 + iAtraso) << "woken past the silence's end";
+    EXPECT_LT(Silencio->dMenor - iSilencio, 1000 / 4 + iAtraso) << "woken past the silence's end";
   }
 }
 
