@@ -27,7 +27,8 @@ bool DormiuEntre(const TContaDaThread& Antes, const TContaDaThread& Depois)
 // (the kernel may leave such a wait out of its count: a wake-up it made late); else nothing seen.
 qint64 FilaVistaEntre(const TContaDaThread& Antes, const TContaDaThread& Depois, qint64 iNs)
 {
-  if (Antes.bDormindo || Depois.bDormindo || Antes.iSaidas != Depois.iSaidas)
+  if (!Antes.bComEstado || !Depois.bComEstado || Antes.bDormindo || Depois.bDormindo ||
+      Antes.iSaidas != Depois.iSaidas)
     return 0;
   return std::max<qint64>(0, iNs - (Depois.iTrabalho - Antes.iTrabalho));
 }
@@ -66,6 +67,7 @@ std::optional<TContaDaThread> ContaDaThread(const QString& sThread)
   if (Estado.open(QIODevice::ReadOnly))
     for (const QByteArray& baLinha : Estado.readAll().split('\n')) {
       if (baLinha.startsWith("State:")) {
+        Conta.bComEstado = true;
         Conta.bTerminou = baLinha.contains("(zombie)") || baLinha.contains("(dead)");
         Conta.bDormindo = !baLinha.contains("(running)");
       } else if (baLinha.startsWith("voluntary_ctxt_switches:"))

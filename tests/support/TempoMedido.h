@@ -45,12 +45,14 @@
 // What a thread has done so far, from its folder (/proc/<pid>/task/<tid>, /proc/thread-self): its
 // time on a processor and its time waiting for one (ns, its schedstat), how many times it left the
 // processor of its own (to wait or sleep), whether it sleeps now and whether it ended (a process's
-// main thread not yet reaped: its status); nothing where the kernel does not tell it.
+// main thread not yet reaped: its status, bComEstado where it was read); nothing where the kernel
+// does not tell it.
 struct TContaDaThread
 {
   qint64 iTrabalho = 0;
   qint64 iFila = 0;
   qint64 iSaidas = 0;
+  bool bComEstado = false;
   bool bDormindo = false;
   bool bTerminou = false;
 };
