@@ -49,6 +49,7 @@ public:
   }
 
 private:
+  bool SoTcp() const override { return true; }
   bool Prepara() override
   {
     // A plain TCP connection, without a proxy.

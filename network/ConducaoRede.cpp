@@ -136,10 +136,12 @@ void TConducaoRede::Espera()
   tmrLimite.setTimerType(Qt::PreciseTimer);
   QObject::connect(&tmrCurl, &QTimer::timeout, &Laco, [this] { Age(CURL_SOCKET_TIMEOUT, 0); });
   QObject::connect(&tmrLimite, &QTimer::timeout, &Laco, [this] {
-    if (PrazoConexao.hasExpired())
-      Encerra(TFimTransferencia::SemConexao);
-    else
+    // A connection the system made in time, seen late by this thread kept from a processor, is
+    // made: libcurl is told by the loop next.
+    if (!PrazoConexao.hasExpired())
       ArmaLimite();
+    else if (!ConexaoFeitaNoPrazo())
+      Encerra(TFimTransferencia::SemConexao);
   });
   // The silence is measured from the last sign of life, which does not restart the timer.
   QObject::connect(&tmrSilencio, &QTimer::timeout, &Laco, [this] {
@@ -326,7 +328,8 @@ bool TConducaoRede::Vigente(curl_off_t iRecebidos, curl_off_t iEnviadosAgora)
   }
   if (const std::optional<QString> sMotivo = pInterrupcao ? pInterrupcao->Motivo() : std::nullopt)
     Falha(TFimTransferencia::Interrompida, *sMotivo);
-  else if (const std::optional<TFimTransferencia> Vencido = LimiteVencido(iAgora))
+  else if (const std::optional<TFimTransferencia> Vencido = LimiteVencido(iAgora);
+           Vencido && !(*Vencido == TFimTransferencia::SemConexao && ConexaoFeitaNoPrazo()))
     Falha(*Vencido, TextoDoLimite(*Vencido));
   else if (bCaladoAgora)
     Falha(TFimTransferencia::Silencio);
@@ -411,6 +414,21 @@ void TConducaoRede::Age(curl_socket_t iSoquete, int iEventos)
     Termina();
     Laco.quit();
   }
+}
+
+// Whether the system made a connection that is TCP alone (SoTcp) within its limit: a socket libcurl
+// opened for it (watched or not yet) has its peer, the SYN-ACK taken (the last ACK it received,
+// TCP_INFO) no later than the limit. Seen late by this thread, kept from a processor, it was made
+// all the same.
+bool TConducaoRede::ConexaoFeitaNoPrazo() const
+{
+  if (!SoTcp())
+    return false;
+  const qint64 iAposOPrazo = (Agora() - PrazoConexao.deadlineNSecs()) / iNsPorMs;
+  return std::any_of(Conexoes.Abertas().begin(), Conexoes.Abertas().end(), [&](curl_socket_t iSoquete) {
+    const std::optional<TVidaDoPar> Vida = VidaDoPar(iSoquete);
+    return Vida && Vida->bFeita && Vida->iMsDesdeUltimoAck >= iAposOPrazo;
+  });
 }
 
 // libcurl's end of the transfer, when it came.

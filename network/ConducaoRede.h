@@ -135,6 +135,8 @@ protected:
   virtual void Conectou() {}
   // Once the connection stands: whether the request began to leave (by default at once).
   virtual bool PedidoSaiu() const { return true; }
+  // Whether the connection is a TCP connection alone (no TLS, no proxy), which the system makes.
+  virtual bool SoTcp() const { return false; }
   // Whether the protocol's own limits hold (Falha tells which did not), checked with the others
   // wherever libcurl reads or waits; iRecebidos: the bytes of answers libcurl read.
   virtual bool DentroDosLimites(curl_off_t iRecebidos);
@@ -157,6 +159,7 @@ private:
   bool Vigente(curl_off_t iRecebidos, curl_off_t iEnviadosAgora);
   void Vigia(curl_socket_t iSoquete, int iAcao);
   void Age(curl_socket_t iSoquete, int iEventos);
+  bool ConexaoFeitaNoPrazo() const;
   void LeFim();
   void Saiu();
   void Encerra(TFimTransferencia Motivo, const QString& sFalha = QString());

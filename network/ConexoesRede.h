@@ -29,6 +29,8 @@ public:
   // After a request: its connection (iSoquete) is kept when its answer came whole; otherwise
   // every connection is closed.
   void DepoisDoPedido(bool bInteira, curl_socket_t iSoquete);
+  // The sockets of the connections libcurl holds, from their opening (before libcurl watches them).
+  const std::vector<curl_socket_t>& Abertas() const { return lAbertas; }
 
   bool bOcupado = false; // a call of the client waits on them
 

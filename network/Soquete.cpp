@@ -37,6 +37,9 @@ std::optional<TVidaDoPar> VidaDoPar(curl_socket_t iSoquete)
   Vida.iMsDesdeUltimoAck = qint64(Info.tcpi_last_ack_recv);
   Vida.iConfirmados = quint64(Info.tcpi_bytes_acked);
   Vida.iJanela = quint64(Info.tcpi_snd_wnd);
+  // TCP_ESTABLISHED of the kernel's states (include/net/tcp_states.h), which linux/tcp.h leaves out.
+  constexpr quint8 iEstabelecida = 1;
+  Vida.bFeita = Info.tcpi_state == iEstabelecida;
   // The system backs off (tcpi_backoff) while it probes a closed window, or sends again what was
   // not acknowledged: then no ACK is near.
   Vida.bConfirmacaoProxima = (Info.tcpi_unacked > 0 || Info.tcpi_notsent_bytes > 0) && Info.tcpi_backoff == 0;

@@ -19,6 +19,7 @@ struct TVidaDoPar
   qint64 iMsDesdeUltimoAck = 0;  // since its last ACK came: of our bytes, of its window, or of a probe of it
   quint64 iConfirmados = 0;      // the bytes of ours it acknowledged so far
   quint64 iJanela = 0;           // the window it last offered (bytes): it opens as its reader reads
+  bool bFeita = false;           // the connection stands (made, not yet closed)
   // Bytes of ours wait for its ACK, which comes within a round trip: sent and not acknowledged, or
   // held back by a window the system does not yet probe (once it probes a closed window, only the
   // peer's reading opens it again).

@@ -5,6 +5,7 @@
 #include "network/Esperas.h"
 #include "tests/network/ServidorEmFluxo.h"
 #include "tests/support/Espera.h"
+#include "tests/support/ProcessoFilho.h"
 #include "tests/support/RelogioDaJanela.h"
 #include "tests/support/TempoMedido.h"
 
@@ -12,6 +13,7 @@
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QThread>
 #include <QTimer>
 
@@ -24,7 +26,6 @@
 #include <pthread.h>
 #include <sched.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -78,20 +79,6 @@ public:
   }
   TProcessadorDisputado(const TProcessadorDisputado&) = delete;
   TProcessadorDisputado& operator=(const TProcessadorDisputado&) = delete;
-
-  // The processor time the busy threads spent so far, all told, s, by their own clocks (not the
-  // kernel's schedstat counts a measured time reads).
-  double TrabalhoDasOcupadas()
-  {
-    double dSegundos = 0;
-    for (std::thread& Ocupada : lPvOcupadas) {
-      clockid_t Relogio;
-      timespec ts{};
-      if (pthread_getcpuclockid(Ocupada.native_handle(), &Relogio) == 0 && clock_gettime(Relogio, &ts) == 0)
-        dSegundos += double(ts.tv_sec) + ts.tv_nsec / 1e9;
-    }
-    return dSegundos;
-  }
 
 private:
   cpu_set_t PvAntes;
@@ -158,6 +145,55 @@ TEST(RelogioDaJanela, EsperaPorConsultasParadaAlemDoIntervalo)
   }
 }
 
+// The loop's thread kept from running while it waits in the loop for its next event (stopped 700 ms
+// by another process: as a loaded machine wakes a thread past its timer without counting that as
+// its wait for a processor): nothing of its own held the loop, and it ran. The loop ticks once a
+// second in a child process, stopped once it sleeps after its first event. Time itself is tested:
+// the stop lasts 700 ms.
+TEST(RelogioDaJanela, ParadoNaEsperaDoLacoRodou)
+{
+  int aPronto[2], aMedida[2];
+  ASSERT_EQ(pipe(aPronto), 0);
+  ASSERT_EQ(pipe(aMedida), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    TRelogioDaJanela Relogio(1000);
+    QEventLoop Laco;
+    QTimer::singleShot(0, [&] { [[maybe_unused]] const ssize_t n = write(aPronto[1], "p", 1); });
+    QTimer::singleShot(2500, &Laco, &QEventLoop::quit);
+    Laco.exec();
+    Relogio.Para();
+    const qint64 aValores[] = {Relogio.MaiorIntervalo(), Relogio.MaiorParada()};
+    _exit(write(aMedida[1], aValores, sizeof aValores) == sizeof aValores ? 0 : 1);
+  }
+  close(aPronto[1]);
+  close(aMedida[1]);
+  char c = 0;
+  EXPECT_EQ(read(aPronto[0], &c, 1), 1);
+  const QString sEstado = QStringLiteral("/proc/%1/stat").arg(pid);
+  const QDeadlineTimer Teto(iEsperaTeste);
+  const auto Dormindo = [&] {
+    QFile Estado(sEstado);
+    if (!Estado.open(QIODevice::ReadOnly))
+      return false;
+    const QByteArray baEstado = Estado.readAll();
+    return baEstado.mid(baEstado.lastIndexOf(')') + 2, 1) == "S";
+  };
+  while (!Dormindo() && !Teto.hasExpired())
+    QThread::msleep(1);
+  kill(pid, SIGSTOP);
+  QThread::msleep(700);
+  kill(pid, SIGCONT);
+  qint64 aValores[2] = {-1, -1};
+  EXPECT_EQ(read(aMedida[0], aValores, sizeof aValores), ssize_t(sizeof aValores));
+  close(aPronto[0]);
+  close(aMedida[0]);
+  EXPECT_EQ(EsperaProcessoFilho(pid), 0);
+  EXPECT_GE(aValores[0], 700) << "the stop fell outside a time without an event";
+  EXPECT_LT(aValores[1], 700 / 2) << "the loop's wait for its next event counted as the loop standing still";
+}
+
 // A time measured less what its path waited for a processor: 300 ms of work beside three other
 // programs, or three threads of this process, on its processor take about four times as long, and
 // that less the calling thread's wait is about the work's own time; an end late of its own (a sleep
@@ -194,22 +230,82 @@ TEST(TempoMedido, EsperaPorProcessadorDescontadaAtrasoProprioNao)
   }
 }
 
-// The threads of a path wait for a processor at the same time: named in the path, three busy
-// threads on one processor beside a sleep past a bound of 450 ms wait twice as long as it lasts,
-// all told, and the discount stays below the time less their work, so the late end still fails
-// the bound. The sleep lasts until they did 1.45 s of work between them, by their own clocks: about
-// 1.45 s on an idle machine, longer where other programs take their processor too (which they then
-// wait for indeed), so the work the discount must leave whole is there however loaded the machine.
-TEST(TempoMedido, DescontoNuncaAlemDoTempoMenosOTrabalho)
+// The path's other threads count only where the end waited on them in sequence. A thread of the
+// path the measuring thread waits for, doing 300 ms of work beside three other programs on its
+// processor, takes about four times as long, and that less its wait is about the work's own time.
+// A sleep of the measuring thread past a bound of 450 ms beside two busy threads the path names and
+// six other programs on its processor stays whole: the busy threads wait for the processor nearly
+// all the while, never handing the end on, and none of that is the end's.
+TEST(TempoMedido, CaminhoDescontadoSoOndeOFimEsperouPorEle)
 {
   const int iLimite = 450;
-  TProcessadorDisputado Disputa(3);
-  const double dTrabalho = Disputa.TrabalhoDasOcupadas() + (iLimite + 1000) / 1000.0;
-  const TTempoMedido Tempo(TCaminhoDoFim().Threads(TProcessadorDisputado::baNomeDasOcupadas));
-  const QDeadlineTimer Teto(iEsperaTeste);
-  while (Disputa.TrabalhoDasOcupadas() < dTrabalho && !Teto.hasExpired())
-    QThread::msleep(10);
-  ASSERT_FALSE(Teto.hasExpired()) << "the busy threads never did the work";
-  EXPECT_GE(Tempo.SemFila(), iLimite) << "a late end passed the bound (" << Tempo.Ms() << " ms, " << Tempo.FilaMs()
-                                      << " of them discounted)";
+  const QByteArray baNome = "caminho";
+  {
+    SCOPED_TRACE("300 ms of work of a thread the end waits for");
+    const TProcessadorDisputado Disputa(3, TProcessadorDisputado::TQuem::Processos);
+    const TTempoMedido Tempo(TCaminhoDoFim().Threads(baNome));
+    std::thread Trabalho([&] {
+      pthread_setname_np(pthread_self(), baNome.constData());
+      GastaProcessador(300);
+    });
+    Trabalho.join();
+    EXPECT_GE(Tempo.Ms(), 600) << "the processor was not taken from the work";
+    EXPECT_LT(Tempo.SemFila(), iLimite) << Tempo.Conta();
+  }
+  {
+    SCOPED_TRACE("a sleep of 1 s past the bound beside two busy threads of the path");
+    const TProcessadorDisputado Ocupadas(2);
+    const TProcessadorDisputado Programas(6, TProcessadorDisputado::TQuem::Processos);
+    const TTempoMedido Tempo(TCaminhoDoFim().Threads(TProcessadorDisputado::baNomeDasOcupadas));
+    QThread::msleep(iLimite + 1000);
+    EXPECT_GE(Tempo.SemFila(), iLimite) << "a late end passed the bound: " << Tempo.Conta();
+  }
+}
+
+// A program's process the measuring thread waits for is read after its end and before it is reaped
+// (AguardaOFimSemColher): 300 ms of its work beside three other programs on its processor take
+// about four times as long, and that less its main thread's wait is about the work's own time; a
+// sleep of its main thread past a bound of 450 ms beside two busy threads of its own (which end with
+// it, never having handed the end on) stays whole.
+TEST(TempoMedido, ProcessoLidoAntesDeColhido)
+{
+  const int iLimite = 450;
+  for (const bool bDorme : {false, true}) {
+    SCOPED_TRACE(bDorme ? "a sleep of 1 s past the bound beside busy threads" : "300 ms of work");
+    const TProcessadorDisputado Disputa(3, TProcessadorDisputado::TQuem::Processos);
+    int aComeca[2];
+    ASSERT_EQ(pipe(aComeca), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      char c = 0;
+      if (read(aComeca[0], &c, 1) != 1)
+        _exit(1);
+      if (!bDorme) {
+        GastaProcessador(300);
+        _exit(0);
+      }
+      for (int i = 0; i < 2; ++i)
+        std::thread([] {
+          for (;;) {
+          }
+        }).detach();
+      QThread::msleep(iLimite + 1000);
+      _exit(0);
+    }
+    close(aComeca[0]);
+    const TTempoMedido Tempo(TCaminhoDoFim().Processo(pid));
+    EXPECT_EQ(write(aComeca[1], "c", 1), 1);
+    close(aComeca[1]);
+    EXPECT_TRUE(AguardaOFimSemColher(pid, iEsperaTeste));
+    const qint64 iMs = Tempo.Ms(), iSemFila = Tempo.SemFila();
+    const std::string sConta = Tempo.Conta();
+    EXPECT_EQ(EsperaProcessoFilho(pid), 0);
+    if (bDorme) {
+      EXPECT_GE(iSemFila, iLimite) << "a late end passed the bound: " << sConta;
+      continue;
+    }
+    EXPECT_GE(iMs, 600) << "the processor was not taken from the work";
+    EXPECT_LT(iSemFila, iLimite) << sConta;
+  }
 }

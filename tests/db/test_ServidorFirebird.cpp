@@ -70,8 +70,10 @@ QStringList Executa(const QString& sPrograma, const QStringList& lArgumentos, co
 // up, with the cap for its limit: while it runs, the server's count of connections is polled every
 // 10 ms, within the cap, until it holds iConexoes (a loaded machine's program may take long to load
 // Firebird's client and reach the server: a limit of 1 s of its own ended 1 run in 8 of the
-// sanitizer build before the client connected); then the server resets them, and the opening ends
-// with the client's reason. The count then, the program's exit code (-1: it did not end) and output.
+// sanitizer build before the client connected), the client's among them having sent its first
+// packet (reset before it saw its connection made, the client tells a failure to connect: 3 runs in
+// 48 beside 40 busy loops); then the server resets them, and the opening ends with the client's
+// reason. The count then, the program's exit code (-1: it did not end) and output.
 struct TAberturaNoCalado
 {
   int iConexoes = 0;
@@ -82,7 +84,8 @@ TAberturaNoCalado AbreNoCalado(QProcess& Processo, TOuvinteCalado& Calado, const
 {
   Processo.start(QStringLiteral(EIS_CONEXAO_FIREBIRD), {u"abre"_qs, sBanco, QString::number(iEsperaTeste)});
   const QDeadlineTimer Prazo(iEsperaTeste);
-  while (Calado.Conexoes() < iConexoes && !Processo.waitForFinished(10) && !Prazo.hasExpired()) {
+  while ((Calado.Conexoes() < iConexoes || (iConexoes > 0 && Calado.ConexoesQueEnviaram() < 1)) &&
+         !Processo.waitForFinished(10) && !Prazo.hasExpired()) {
   }
   TAberturaNoCalado Abertura;
   Abertura.iConexoes = Calado.Conexoes();
@@ -442,22 +445,26 @@ TEST(ServidorFirebird, ProcessoTerminaComAAberturaDeixadaEsperando)
 {
   TOuvinteCalado Calado;
   QProcess Processo;
-  TTempoMedido Relogio;
   Processo.start(QStringLiteral(EIS_CONEXAO_FIREBIRD),
                  {QStringLiteral("abre"), QStringLiteral("127.0.0.1/%1:/dados/banco.fdb").arg(Calado.Porta()),
                   QStringLiteral("3000")});
-  ASSERT_TRUE(Processo.waitForFinished(iEsperaTeste)) << "the process's end waited on the opening it left";
-  const qint64 iMs = Relogio.Ms();
+  ASSERT_TRUE(Processo.waitForStarted(iEsperaTeste));
+  const TTempoMedido Relogio(TCaminhoDoFim().Processo(Processo.processId()));
+  EXPECT_TRUE(AguardaOFimSemColher(Processo.processId(), iEsperaTeste))
+      << "the process's end waited on the opening it left";
   const qint64 iMsSemFila = Relogio.SemFila();
+  const std::string sConta = Relogio.Conta();
+  ASSERT_TRUE(Processo.waitForFinished(iEsperaTeste));
   EXPECT_EQ(Processo.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(Processo.exitCode(), 3);
   EXPECT_EQ(QString::fromLocal8Bit(Processo.readAllStandardOutput()).trimmed(),
             QStringLiteral("O servidor do banco de dados 127.0.0.1:%1 aceitou a conexão, mas não a completou em 3 s.")
                 .arg(Calado.Porta()));
-  // The limit, and room for a loaded machine's start of a process; far from the client's own 180 s.
+  // The limit, and room for a loaded machine's start of a process, less what the process waited for
+  // a processor (read once it ended, before it is reaped); far from the client's own 180 s.
   // (The limit leaves a loaded machine's child the time to load Firebird's client and connect: with
   // 1 s, the sanitizer build beside 8 busy processes ended 1 run in 48 before the client connected.)
-  EXPECT_LT(iMsSemFila, 3000 + 5000);
+  EXPECT_LT(iMsSemFila, 3000 + 5000) << sConta;
   EXPECT_EQ(Calado.Conexoes(), 2) << "the reach's connection and the client's, still waiting when the process ended";
 }
 

@@ -10,8 +10,8 @@
 
 #include "network/EncerramentoPorSinal.h"
 #include "tests/support/Espera.h"
+#include "tests/support/FimPorSinal.h"
 #include "tests/support/ProcessoFilho.h"
-#include "tests/support/TempoMedido.h"
 
 #include <gtest/gtest.h>
 
@@ -46,12 +46,6 @@ enum class TAvisoFilho {
   Pronto,   // written at once
   Demorado, // written after a while of work (a slow share, a loaded machine)
   Preso,    // never: it waits for something that never comes
-};
-
-struct TSinalEnviado
-{
-  int iSinal;
-  int iMsDepois = 0; // after the first signal
 };
 
 struct TParada
@@ -141,16 +135,10 @@ TFimFilho Executa(const TParada& Parada)
   char c = 0;
   const bool bPreso = poll(&Aviso, 1, iEsperaTeste) == 1 && read(aAviso[0], &c, 1) == 1;
   EXPECT_TRUE(bPreso) << "the child never blocked";
-  TTempoMedido Relogio(TCaminhoDoFim().Processo(pid));
-  const auto Inicio = std::chrono::steady_clock::now();
-  for (const TSinalEnviado& Sinal : Parada.vSinais) {
-    // The pace of the signals is what is tested.
-    std::this_thread::sleep_until(Inicio + std::chrono::milliseconds(Sinal.iMsDepois));
-    kill(pid, Sinal.iSinal);
-  }
+  const TFimMedido Medida = SinalizaEMede(pid, Parada.vSinais);
   Fim.iSaida = EsperaProcessoFilho(pid);
-  Fim.iMs = Relogio.Ms();
-  Fim.iMsSemFila = Relogio.SemFila();
+  Fim.iMs = Medida.iMs;
+  Fim.iMsSemFila = Medida.iMsSemFila;
   const auto LeTudo = [](int fd, QByteArray& ba) {
     char aTexto[4096];
     for (ssize_t n; (n = read(fd, aTexto, sizeof aTexto)) > 0;)

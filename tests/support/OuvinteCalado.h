@@ -7,7 +7,10 @@
 #include "tests/support/Espera.h"
 #include "tests/support/TarefasSoltas.h"
 
+#include <QByteArray>
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QList>
 #include <QThread>
 #include <QtGlobal>
 
@@ -53,6 +56,26 @@ public:
     tcp_info Info{};
     socklen_t iTamanho = sizeof(Info);
     return ::getsockopt(iPvOuvinte, IPPROTO_TCP, TCP_INFO, &Info, &iTamanho) == 0 ? int(Info.tcpi_unacked) : -1;
+  }
+
+  // The connections waiting in its queue on which the client sent something and still waits (a first
+  // packet it waits to have answered), as the system's table of TCP connections tells
+  // (/proc/net/tcp: the server's end of each on its port, established, with bytes to read).
+  int ConexoesQueEnviaram() const
+  {
+    QFile Tabela(QStringLiteral("/proc/net/tcp"));
+    if (!Tabela.open(QIODevice::ReadOnly))
+      return -1;
+    const QByteArray baLocal = "0100007F:" + QByteArray::number(iPvPorta, 16).toUpper().rightJustified(4, '0');
+    int iEnviaram = 0;
+    for (const QByteArray& baLinha : Tabela.readAll().split('\n')) {
+      // sl local_address rem_address st tx_queue:rx_queue ...
+      const QList<QByteArray> lCampos = baLinha.simplified().split(' ');
+      if (lCampos.size() > 4 && lCampos[1] == baLocal && lCampos[3] == "01" &&
+          lCampos[4].mid(lCampos[4].indexOf(':') + 1).toLongLong(nullptr, 16) > 0)
+        ++iEnviaram;
+    }
+    return iEnviaram;
   }
 
   // The connections waiting in its queue once iConexoes came, polled every 10 ms within the cap: a

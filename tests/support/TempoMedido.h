@@ -1,53 +1,66 @@
 #pragma once
 // A time a test measures and bounds (an end, a length, a limit), and how much of it a loaded
-// machine explains: the time the threads its end went through (its path) waited for a processor
-// meanwhile, as the kernel counts it (the second field of each thread's schedstat). The path is the
-// thread that measures (the one that waits for the end) and the threads the test names
-// (TCaminhoDoFim: a server's process, a thread of the code's own by its name); never the process's
-// other threads, which a wait of the path leaves to run and so to wait for a processor beside it. The
-// threads of a path wait at the same time too: what is discounted is never more than the time
-// measured less the work the path's threads did meanwhile (the first field). A bound set above a
-// time (a late end) is put on the time less that discount, SemFila; a bound below it (an end too
-// early) on the time itself: load never makes a time shorter, and on an idle machine both bounds
-// are whole. A thread of the path that ends before the measure does takes its counts with it
-// (counted as none: the bound only stricter).
+// machine explains: what delayed the end waiting for a processor, as the kernel counts it (the
+// second field of a thread's schedstat, counted as each wait ends). The end's path is the thread
+// that measures (the one that waits for the end) and the threads the test names (TCaminhoDoFim: a
+// program's process, threads of this process by their name).
+//
+// What the measuring thread waited for a processor delayed the end, all of it. Another thread of
+// the path delayed it only where the end waited on it in sequence: while the measuring thread
+// slept (waited for the end), and only by the waits of a stretch that thread closed itself,
+// handing the end on: leaving the processor of its own (to wait or sleep), or ending (a thread of
+// this process; a program's process by its main thread's end). A thread that never leaves the
+// processor of its own (a busy loop) runs beside the path, whatever the test names, and its wait
+// is none of the end's. Those threads' waits are never summed where they fall at the same moment
+// (looked at every 10 ms): the longest one counts, never more than the measuring thread slept
+// then. So a stall of the code's own beside busy threads stays whole.
+//
+// The looks keep the kernel's count of a thread's waits honest: no wait is placed in a time the
+// thread slept through (asleep at both looks around it, never having left the processor of its own
+// between them), whatever its count says (the kernel may count a sleep as a wait); and a time it
+// was runnable through (so at both looks, no voluntary switch between) is its work and the rest its
+// wait, where the kernel left that wait out of its count (a wake-up it made late).
+//
+// A bound set above a time (a late end) is put on the time less that discount, SemFila; a bound
+// below it (an end too early) on the time itself: load never makes a time shorter, and on an idle
+// machine both bounds are whole. A program's process is read once more after its end, before it
+// is reaped (AguardaOFimSemColher): once reaped, its main thread's count is gone.
 
 #include <QByteArray>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QList>
+#include <QString>
 
-#include <algorithm>
+#include <condition_variable>
+#include <cstddef>
 #include <map>
+#include <mutex>
 #include <optional>
+#include <set>
+#include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
-#include <sys/types.h>
-#include <unistd.h>
-
-// What a thread has done so far (ns), from its schedstat file (/proc/<pid>/task/<tid>/schedstat,
-// /proc/thread-self/schedstat): its time on a processor and its time waiting for one; nothing
-// where the kernel does not tell it.
+// What a thread has done so far, from its folder (/proc/<pid>/task/<tid>, /proc/thread-self): its
+// time on a processor and its time waiting for one (ns, its schedstat), how many times it left the
+// processor of its own (to wait or sleep), whether it sleeps now and whether it ended (a process's
+// main thread not yet reaped: its status, bComEstado where it was read); nothing where the kernel
+// does not tell it.
 struct TContaDaThread
 {
   qint64 iTrabalho = 0;
   qint64 iFila = 0;
+  qint64 iSaidas = 0;
+  bool bComEstado = false;
+  bool bDormindo = false;
+  bool bTerminou = false;
 };
-inline std::optional<TContaDaThread> ContaDaThread(const QString& sSchedstat)
-{
-  QFile Estatistica(sSchedstat);
-  if (!Estatistica.open(QIODevice::ReadOnly))
-    return std::nullopt;
-  const QList<QByteArray> lCampos = Estatistica.readAll().split(' ');
-  if (lCampos.size() < 2)
-    return std::nullopt;
-  return TContaDaThread{lCampos[0].toLongLong(), lCampos[1].toLongLong()};
-}
+std::optional<TContaDaThread> ContaDaThread(const QString& sThread);
 
 // The threads a measured end goes through: the one that measures it (unless the end is another's
 // alone: a time a server measured of its own), every thread of a process the test started (a
-// server), the threads of this process of a name (the network's sentinel, "sentinela"; a test
+// program), the threads of this process of a name (the network's sentinel, "sentinela"; a test
 // server's thread named by the test).
 class TCaminhoDoFim
 {
@@ -81,73 +94,84 @@ private:
 class TTempoMedido
 {
 public:
-  // From now, on the calling thread and the path's other threads.
-  explicit TTempoMedido(TCaminhoDoFim Caminho = {}) : CaminhoPv(std::move(Caminho)), iPvThread(gettid())
-  {
-    Reinicia();
-  }
+  // From now, on the calling thread and the path's other threads (looked at every 10 ms by a thread
+  // of its own while this lives).
+  explicit TTempoMedido(TCaminhoDoFim Caminho = {});
+  ~TTempoMedido();
+  TTempoMedido(const TTempoMedido&) = delete;
+  TTempoMedido& operator=(const TTempoMedido&) = delete;
 
-  void Reinicia()
-  {
-    mPvInicio = Contas();
-    relPv.start();
-  }
+  void Reinicia();
 
   // The time since the start, ms.
   qint64 Ms() const { return relPv.elapsed(); }
-  // What the path's threads waited for a processor since the start, ms, no more than the time less
-  // the work they did meanwhile.
-  qint64 FilaMs() const
-  {
-    const qint64 iNs = relPv.nsecsElapsed();
-    qint64 iFila = 0, iTrabalho = 0;
-    for (const auto& [Thread, Conta] : Contas()) {
-      const auto itInicio = mPvInicio.find(Thread);
-      const TContaDaThread Inicio = itInicio == mPvInicio.end() ? TContaDaThread() : itInicio->second;
-      // A thread's number used again by a new thread counts none of the old one's.
-      iFila += std::max<qint64>(0, Conta.iFila - Inicio.iFila);
-      iTrabalho += std::max<qint64>(0, Conta.iTrabalho - Inicio.iTrabalho);
-    }
-    return std::clamp<qint64>(iFila, 0, std::max<qint64>(0, iNs - iTrabalho)) / 1000000;
-  }
-  // The time since the start less what the path's threads waited for a processor meanwhile, ms.
-  qint64 SemFila() const { return std::max<qint64>(0, Ms() - FilaMs()); }
+  // What delayed the path waiting for a processor since the start, ms (see above).
+  qint64 FilaMs() const;
+  // The time since the start less FilaMs, ms.
+  qint64 SemFila() const;
+  // The time and its discount told, for a failure's message: "1011 ms, 3 of them the measuring
+  // thread's wait for a processor and 0 its path's".
+  std::string Conta() const;
 
 private:
-  // Each live thread's counts of the path, by process and thread; none where the kernel does not
-  // tell them, every time then counting whole.
-  std::map<std::pair<qint64, qint64>, TContaDaThread> Contas() const
+  // The time between two looks (ns) and what the path did in it. The kernel counts a wait for a
+  // processor once it ended: a look places what it found in the time before it, back from it, as
+  // far as the wait goes.
+  struct TIntervalo
   {
-    std::map<std::pair<qint64, qint64>, TContaDaThread> mContas;
-    const auto Conta = [&](qint64 iProcesso, qint64 iThread) {
-      if (const std::optional<TContaDaThread> c =
-              ContaDaThread(QStringLiteral("/proc/%1/task/%2/schedstat").arg(iProcesso).arg(iThread)))
-        mContas[{iProcesso, iThread}] = *c;
-    };
-    const qint64 iEste = getpid();
-    if (CaminhoPv.ThreadQueMede())
-      Conta(iEste, iPvThread);
-    const auto Threads = [](qint64 iProcesso) {
-      const QString sTarefas = QStringLiteral("/proc/%1/task").arg(iProcesso);
-      QList<qint64> lThreads;
-      for (const QString& sThread : QDir(sTarefas).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        lThreads.append(sThread.toLongLong());
-      return lThreads;
-    };
-    if (!CaminhoPv.Nomes().isEmpty())
-      for (const qint64 iThread : Threads(iEste)) {
-        QFile Nome(QStringLiteral("/proc/%1/task/%2/comm").arg(iEste).arg(iThread));
-        if (Nome.open(QIODevice::ReadOnly) && CaminhoPv.Nomes().contains(Nome.readAll().trimmed()))
-          Conta(iEste, iThread);
-      }
-    for (const qint64 iProcesso : CaminhoPv.Processos())
-      for (const qint64 iThread : Threads(iProcesso))
-        Conta(iProcesso, iThread);
-    return mContas;
-  }
+    qint64 iNs = 0;
+    qint64 iTrabalhoDaQueMede = 0;
+    qint64 iFilaDaQueMede = 0;
+    bool bQueMedeDormiu = false; // the measuring thread slept through it
+    qint64 iFilaDoCaminho = 0;   // the longest wait of one thread of the path that handed the end on
+  };
+  // A thread of the path besides the measuring one: as the last look saw it (none before its first),
+  // its waits by interval, the intervals it slept through, and the intervals of the waits it has
+  // not handed on yet.
+  struct TThreadVista
+  {
+    TContaDaThread Ultima;
+    std::map<std::size_t, qint64> mFila;
+    std::set<std::size_t> sDormiu;
+    std::vector<std::size_t> lPendentes;
+    bool bVista = false;
+  };
+  struct TDesconto
+  {
+    qint64 iDaQueMede = 0;
+    qint64 iDoCaminho = 0;
+  };
+
+  // Each thread of the path alive now (or ended, not reaped), by process and thread.
+  std::map<std::pair<qint64, qint64>, TContaDaThread> Contas() const;
+  // One look: what the path did since the last one. Under mtxPv.
+  void Olha() const;
+  // A wait of iFila ns that ended by look iOlhada, placed back from it: each interval takes what
+  // fLivre(j) leaves it room for, fColoca(j, ns) keeps it. Under mtxPv.
+  template <class FLivre, class FColoca>
+  void ColocaParaTras(qint64 iFila, std::size_t iOlhada, FLivre fLivre, FColoca fColoca) const;
+  // The waits thread v had not handed on count now. Under mtxPv.
+  void Entrega(TThreadVista& v) const;
+  // A look now, then the discount so far.
+  TDesconto Desconto() const;
 
   TCaminhoDoFim CaminhoPv;
+  qint64 iPvProcesso;
   qint64 iPvThread;
-  std::map<std::pair<qint64, qint64>, TContaDaThread> mPvInicio;
   QElapsedTimer relPv;
+
+  mutable std::mutex mtxPv;
+  mutable qint64 iPvUltimaOlhada = 0;
+  mutable std::optional<TContaDaThread> PvQueMede;
+  mutable std::map<std::pair<qint64, qint64>, TThreadVista> mPvVistas;
+  mutable std::vector<TIntervalo> lPvIntervalos;
+
+  std::condition_variable cvPvFim;
+  bool bPvFim = false;
+  std::thread thPvOlhos;
 };
+
+// Waits within iMs for process iProcesso, a child of this one, to end, without reaping it: what its
+// main thread did (TTempoMedido) stays readable until its parent reaps it. False when it had not
+// ended by then.
+bool AguardaOFimSemColher(qint64 iProcesso, int iMs);

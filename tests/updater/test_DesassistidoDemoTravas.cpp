@@ -65,7 +65,8 @@ TEST_F(Demonstracao, LogDeMensagensTravadoPorOutroPrograma)
 // lock for reading): orvane.ini, conexao.dat, senhabd.dat and the documents of the input folder.
 // The run is not held by any of them: it ends as it ends without them (the demo's failed invoices,
 // exit 6), its log whole, nothing said of a file in use, and it takes less than one wait for a
-// lock (5 s; held, each file would cost one, 40 s in all).
+// lock (5 s; held, each file would cost one, 40 s in all), less what its process waited for a
+// processor (read once it ended, before it is reaped: on a loaded machine most of the run).
 TEST_F(Demonstracao, TravasDeQuemSoLeNaoParamOInicioNemOsDocumentos)
 {
   ASSERT_TRUE(bCriada);
@@ -90,10 +91,12 @@ TEST_F(Demonstracao, TravasDeQuemSoLeNaoParamOInicioNemOsDocumentos)
   QProcess programa;
   programa.setProcessChannelMode(QProcess::SeparateChannels);
   ASSERT_TRUE(IniciaDesassistido(programa, AmbienteDoPrograma(), "estacao"));
-  TTempoMedido relogio(TCaminhoDoFim().Processo(programa.processId()));
-  EXPECT_TRUE(programa.waitForFinished(iEsperaPrograma));
+  const TTempoMedido relogio(TCaminhoDoFim().Processo(programa.processId()));
+  EXPECT_TRUE(AguardaOFimSemColher(programa.processId(), iEsperaPrograma));
   const qint64 iMsSemFila = relogio.SemFila();
+  const std::string sConta = relogio.Conta();
   RecordProperty("ms_da_execucao", int(relogio.Ms()));
+  EXPECT_TRUE(programa.waitForFinished(iEsperaPrograma));
   const QString sSaida = QString::fromLocal8Bit(programa.readAllStandardError());
   EXPECT_EQ(programa.exitCode(), csAgendamento) << sSaida.toStdString();
   EXPECT_FALSE(sSaida.contains("Erro 2001")) << sSaida.toStdString();
@@ -101,7 +104,7 @@ TEST_F(Demonstracao, TravasDeQuemSoLeNaoParamOInicioNemOsDocumentos)
   QFile log(QDir(sPasta).filePath("log/AtualizaDadosXMLEntradaNota.log"));
   ASSERT_TRUE(log.open(QIODevice::ReadOnly));
   EXPECT_EQ(log.readAll(), baLogPecas);
-  EXPECT_LT(iMsSemFila, iEsperaTravaArquivo);
+  EXPECT_LT(iMsSemFila, iEsperaTravaArquivo) << sConta;
 }
 
 } // namespace

@@ -91,13 +91,22 @@ public:
   // Whether a client said QUIT (after the server's answer to its message, when it sent one).
   bool RecebeuQuit() const { return QFile::exists(dirPv.filePath("quit")); }
   // calado-no-fim: the ms from message i's end to the client's leaving (from 1), as the server's
-  // system saw them (N.tempos), awaited within the cap; none when the client did not leave.
-  std::optional<double> DoFimDaMensagemASaida(int i) const
+  // system saw them (N.tempos), awaited within the cap; none when the client did not leave. Each
+  // event came between what the server's thread saw and that less its wait for a processor in the
+  // read that met it: the time lies between iMenor (the leaving at its earliest, the end at its
+  // latest) and iMaior (the other way).
+  struct TIntervaloDoServidor
+  {
+    double dMenor = 0;
+    double dMaior = 0;
+  };
+  std::optional<TIntervaloDoServidor> DoFimDaMensagemASaida(int i) const
   {
     const QList<QByteArray> lTempos = Arquivo(QStringLiteral("%1.tempos").arg(i)).split(' ');
-    if (lTempos.size() != 2)
+    if (lTempos.size() != 4)
       return std::nullopt;
-    return lTempos[1].toDouble() - lTempos[0].toDouble();
+    return TIntervaloDoServidor{lTempos[2].toDouble() - lTempos[1].toDouble(),
+                                lTempos[3].toDouble() - lTempos[0].toDouble()};
   }
   // What the server wrote in a file of its own (servidor_smtp_teste.py), awaited within the cap;
   // empty when it did not come.

@@ -23,8 +23,10 @@ system acknowledges what it reads, not the whole message at once):
   surdo: after "354" reads nothing (N.ultimo holds when its system last received a byte of the
     client's, in ms since the epoch, renewed every 10 ms);
   calado-no-fim: reads the message whole and never answers its end; N.tempos holds, in ms since
-    the epoch to the microsecond, when its end came and when the client left, each less the time
-    the server's thread waited for a processor after the system woke it for them.
+    the epoch to the microsecond, when its end came and when the client left, each as the server's
+    thread saw it and, before that, that less what the thread waited for a processor in the read
+    that met it (for the end, its system's time of the last byte when earlier: a wake-up the kernel
+    made late, uncounted): the event came between the two.
 The pace of 0.2 s is the behaviour tested. Each message received is written to PASTA as N.eml,
 with its envelope (sender and recipients, one a line) in N.env; a QUIT received leaves the file quit. Prints the port, then serves
 until its standard input closes.
@@ -180,6 +182,13 @@ def espera_de_processador():
         return int(arquivo.read().split()[1]) / 1e9
 
 
+def ultimo_byte(conexao):
+    """When the server's system last received a byte of the client's (seconds since the epoch, to
+    the system's tick), however late this thread came to read it."""
+    info = conexao.getsockopt(socket.IPPROTO_TCP, socket.TCP_INFO, 136)
+    return time.time() - struct.unpack_from("I", info, 52)[0] / 1000  # tcpi_last_data_recv
+
+
 class Conversa:
     """The server's side of one SMTP conversation, a line at a time, on a socket or its TLS."""
 
@@ -220,12 +229,10 @@ def atende(conexao, n):
     if modo == "surdo":
         # Reads nothing; keeps telling when its system last received a byte of the client's.
         while True:
-            info = conversa.conexao.getsockopt(socket.IPPROTO_TCP, socket.TCP_INFO, 136)
-            ultimo = time.time() * 1000 - struct.unpack_from("I", info, 52)[0]  # tcpi_last_data_recv
-            grava(f"{n}.ultimo", str(int(ultimo)))
+            grava(f"{n}.ultimo", str(int(ultimo_byte(conversa.conexao) * 1000)))
             time.sleep(0.01)  # the pace of the record, not a wait for the client
     recebido = bytearray(conversa.resto)
-    fim = time.time()
+    fim = fim_sem_fila = time.time()
     while not recebido.endswith(b"\r\n.\r\n"):
         if modo.startswith("lento-"):
             time.sleep(int(modo.split("-")[1]) / 1000)  # the reading pace tested
@@ -241,17 +248,20 @@ def atende(conexao, n):
             if not dados:
                 return
             recebido += dados
-            fim = time.time() - (espera_de_processador() - fila)
+            fim = time.time()
+            fim_sem_fila = min(fim - (espera_de_processador() - fila), ultimo_byte(conversa.conexao))
     grava(f"{n}.eml", str(len(recebido)))
     if modo == "calado-no-fim":
-        fila = espera_de_processador()
-        try:
-            while conversa.conexao.recv(65536):
-                pass
-        except OSError:
-            pass
-        saiu = time.time() - (espera_de_processador() - fila)
-        grava(f"{n}.tempos", f"{fim * 1000:.3f} {saiu * 1000:.3f}")
+        while True:
+            fila = espera_de_processador()
+            try:
+                if not conversa.conexao.recv(65536):
+                    break
+            except OSError:
+                break
+        saiu = time.time()
+        saiu_sem_fila = saiu - (espera_de_processador() - fila)
+        grava(f"{n}.tempos", " ".join(f"{t * 1000:.3f}" for t in (fim_sem_fila, fim, saiu_sem_fila, saiu)))
         return
     conversa.diz("250 OK")
     conversa.linha()

@@ -154,6 +154,24 @@ TEST_F(Geral, ConexaoOKNoBancoReal)
   VariaveisComponentes = nullptr;
 }
 
+// The line that tells how long the check's two tries took (the whole seconds of their time) agrees
+// with the call around them: iMs measured (the most they can have taken), iSemFila that less what
+// this thread waited for a processor meanwhile.
+::testing::AssertionResult TentativasDitasNoTempo(const QString& sLinha, qint64 iMs, qint64 iSemFila)
+{
+  const QRegularExpressionMatch Tempo =
+      QRegularExpression(QStringLiteral("^Duas tentativas de conexão, em (\\d+) s\\.$")).match(sLinha);
+  if (!Tempo.hasMatch())
+    return ::testing::AssertionFailure() << "not the tries' time: " << sLinha.toStdString();
+  const qint64 iDito = Tempo.captured(1).toLongLong() * 1000;
+  if (iDito > iMs + 500 || iDito + 500 < iSemFila)
+    return ::testing::AssertionFailure() << "told " << iDito << " ms of tries that took " << iMs << " ms (" << iSemFila
+                                         << " less the wait for a processor)";
+  return ::testing::AssertionSuccess();
+}
+
+// No database at the name: the suite's text, then the driver's own reason; where the two tries
+// took a second or more (a loaded machine), a third line tells how long.
 TEST(GeralConexao, SemBancoMostraErro2004)
 {
   for (const bool bNaoMostra : {false, true}) {
@@ -164,17 +182,21 @@ TEST(GeralConexao, SemBancoMostraErro2004)
     TdmConexao con(apl);
     TdmGeral geral(apl, con, nullptr, {}, [] {});
     geral.bPbNaoMostraTela = bNaoMostra;
+    const TTempoMedido Tempo;
     EXPECT_FALSE(geral.ConexaoOK());
+    const qint64 iMs = Tempo.Ms(), iSemFila = Tempo.SemFila();
     if (bNaoMostra) {
       EXPECT_TRUE(dialogos.Mensagens.isEmpty());
       continue;
     }
     ASSERT_EQ(dialogos.Mensagens.size(), 1);
-    // The suite's text, then the driver's own reason.
     const QStringList lLinhas = dialogos.Mensagens[0].sMensagem.split(u'\n');
-    ASSERT_EQ(lLinhas.size(), 2) << dialogos.Mensagens[0].sMensagem.toStdString();
+    ASSERT_TRUE(lLinhas.size() == 2 || (lLinhas.size() == 3 && iMs >= 1000))
+        << iMs << " ms: " << dialogos.Mensagens[0].sMensagem.toStdString();
     EXPECT_EQ(lLinhas[0], QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados."));
     EXPECT_TRUE(lLinhas[1].contains("/nao/existe/banco.fdb")) << lLinhas[1].toStdString();
+    if (lLinhas.size() == 3)
+      EXPECT_TRUE(TentativasDitasNoTempo(lLinhas[2], iMs, iSemFila));
     EXPECT_EQ(dialogos.Mensagens[0].Tipo, mtError);
     EXPECT_EQ(apl.DriverBanco(), QStringLiteral("dbxint30.dll"));
   }
@@ -234,13 +256,8 @@ TEST(GeralConexao, ServidorCaladoTerminaNoLimiteDeCadaTentativa)
   EXPECT_EQ(lLinhas[1],
             QStringLiteral("O servidor do banco de dados 127.0.0.1:%1 aceitou a conexão, mas não a completou em 1 s.")
                 .arg(Calado.Porta()));
-  const QRegularExpressionMatch Tempo =
-      QRegularExpression(QStringLiteral("^Duas tentativas de conexão, em (\\d+) s\\.$")).match(lLinhas[2]);
-  ASSERT_TRUE(Tempo.hasMatch()) << lLinhas[2].toStdString();
   // The time told is the time waited, to the nearest second.
-  const qint64 iDito = Tempo.captured(1).toLongLong() * 1000;
-  EXPECT_LE(iDito, Espera.iMs + 500);
-  EXPECT_GE(iDito + 500, Espera.iSemFila);
+  EXPECT_TRUE(TentativasDitasNoTempo(lLinhas[2], Espera.iMs, Espera.iSemFila));
   EXPECT_EQ(Calado.ConexoesQuandoVierem(4), 4) << "each try reaches the server, then Firebird's client connects";
   // Two limits, and room for a loaded 2-core machine.
   EXPECT_GE(Espera.iMs, 1980);

@@ -140,10 +140,11 @@ TEST_F(GeralEmail, CadaFimDoEnvioNoSeuLimite)
 
 // A server that takes the message and never answers its end: the sending ends at the silence
 // allowed (iLcTimeOut), counted from the message's last byte, never a second later. Both ends are
-// the server's system's, as its thread saw them less its own wait for a processor (its clock read
-// at each, never a file's time: a loaded machine's disk and the server's scheduling after the
-// client's end stay out): the message's end, whose ACK starts the silence, and the client's
-// leaving. Between them come the silence allowed, the ACK's delay (some 40 ms), the sentinel's
+// the server's system's, each between what its thread saw and that less its own wait for a
+// processor in the read that met it (its clock read at each, never a file's time: a loaded
+// machine's disk stays out): the message's end, whose ACK starts the silence, and the client's
+// leaving. The silence at its longest is not shorter than allowed; at its shortest, between its
+// ends come only the silence allowed, the ACK's delay (some 40 ms), the sentinel's
 // wake-up at the silence's end and what the machine kept the sentinel waiting for a processor
 // (TTempoMedido; the end's path on the client's side is the sentinel's shutdown of the connection).
 TEST_F(GeralEmail, SilencioAposOFimDaMensagemContadoDoUltimoByte)
@@ -163,13 +164,13 @@ TEST_F(GeralEmail, SilencioAposOFimDaMensagemContadoDoUltimoByte)
                   .arg(iLimite)
                   .toStdString());
     ASSERT_EQ(smtp.Recebidas().size(), 1);
-    const std::optional<double> Silencio = smtp.DoFimDaMensagemASaida(1);
+    const std::optional<TServidorSmtpTeste::TIntervaloDoServidor> Silencio = smtp.DoFimDaMensagemASaida(1);
     ASSERT_TRUE(Silencio) << "the client never left";
-    const double dAlem = *Silencio - iLimite * 1000;
-    RecordProperty("ms_alem_do_silencio_" + std::to_string(iLimite), int(dAlem));
+    RecordProperty("ms_alem_do_silencio_" + std::to_string(iLimite), int(Silencio->dMenor - iLimite * 1000));
     RecordProperty("espera_por_processador_ms_" + std::to_string(iLimite), int(iAtraso));
-    EXPECT_GE(dAlem, -10) << "ended before the silence allowed";
-    EXPECT_LT(dAlem, 100 + iAtraso) << "the silence began again past the message's last byte";
+    EXPECT_GE(Silencio->dMaior - iLimite * 1000, -10) << "ended before the silence allowed";
+    EXPECT_LT(Silencio->dMenor - iLimite * 1000, 100 + iAtraso)
+        << "the silence began again past the message's last byte";
   }
 }
 
@@ -220,10 +221,13 @@ TEST_F(GeralEmail, SilencioContaOQueOServidorConfirma)
 // The silence's end wakes libcurl's wait for the answer to the message's end on time, not at its
 // next look of once a second: a server that reads the message whole and never answers, the
 // silence allowed 1.5 s and 2.5 s (halfway between two of libcurl's looks). Both ends are the
-// server's system's, as its thread saw them less its own wait for a processor: the message's
-// end (the ACK of it starts the silence) and the client's leaving; between them the silence
-// allowed, the ACK's delay, the sentinel's wake-up and what the machine kept the sentinel waiting
-// for a processor (TTempoMedido).
+// server's system's, each between what its thread saw and that less its own wait for a processor
+// in the read that met it: the message's end (the ACK of it starts the silence) and the client's
+// leaving. The silence at its longest is not shorter than allowed; at its shortest it passes the
+// silence allowed by less than half the way to libcurl's next look (woken there, it would pass it
+// by 500 ms), less what the machine kept the sentinel waiting for a processor (TTempoMedido): room
+// for the ACK's delay and the wake-ups of the sentinel and of the server, which a loaded machine
+// makes late past what the kernel counts (106 ms seen beside 40 busy loops).
 TEST_F(GeralEmail, SilencioAposOFimDaMensagemAcordaNoSeuFim)
 {
   for (const int iSilencio : {1500, 2500}) {
@@ -237,13 +241,12 @@ TEST_F(GeralEmail, SilencioAposOFimDaMensagemAcordaNoSeuFim)
     const TTempoMedido Tempo(TCaminhoDoFim().SemAThreadQueMede().Threads(baSentinela));
     EXPECT_EQ(EnviaMensagem(smtp.Porta(), 64 * 1024, Limites, Resposta), TFimTransferencia::Silencio);
     const qint64 iAtraso = Tempo.FilaMs();
-    const std::optional<double> Silencio = smtp.DoFimDaMensagemASaida(1);
+    const std::optional<TServidorSmtpTeste::TIntervaloDoServidor> Silencio = smtp.DoFimDaMensagemASaida(1);
     ASSERT_TRUE(Silencio) << "the client never left";
-    const double dAlem = *Silencio - iSilencio;
-    RecordProperty("ms_alem_do_silencio_" + std::to_string(iSilencio), int(dAlem));
+    RecordProperty("ms_alem_do_silencio_" + std::to_string(iSilencio), int(Silencio->dMenor - iSilencio));
     RecordProperty("espera_por_processador_ms_" + std::to_string(iSilencio), int(iAtraso));
-    EXPECT_GE(dAlem, -10) << "ended before the silence allowed";
-    EXPECT_LT(dAlem, 100 + iAtraso) << "woken past the silence's end";
+    EXPECT_GE(Silencio->dMaior - iSilencio, -10) << "ended before the silence allowed";
+    EXPECT_LT(Silencio->dMenor - iSilencio, 1000 / 4 + iAtraso) << "woken past the silence's end";
   }
 }
 
