@@ -253,8 +253,12 @@ public:
   // Asks the front end for a record selection (pdadosSelRegistro: its description as JSON) and
   // answers the JSON text of the result; empty when the front end gave no selection in 900 s.
   QString ExecutaSelRegistro(const QJsonValue& pParametrosSelRegistro);
-  // Length of one pause of a question's wait for its answer from the web front end: 1000 ms;
-  // tests shorten it.
+  // Waits (letting the event loop run) until the front end took the pending question: one
+  // pause, then more while RetornoCallback is not empty, at most 30 pauses in all, as one wait of
+  // the thread (EsperaCondicao); cut short, it looks no more.
+  void VerificaCallBack();
+  // Length of one pause of the waits on the web front end (VerificaCallBack and a question's
+  // wait for its answer): 1000 ms; tests shorten it.
   void DefinePausaCallback(int iMilissegundos) { iPvPausaCallbackMs = iMilissegundos; }
   int PausaCallback() const { return iPvPausaCallbackMs; }
   // The system's memory report in StrMensagem and its load in PctMemoriaUsada.

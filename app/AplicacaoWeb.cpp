@@ -1,10 +1,12 @@
-// The application object's side of the web front end (guarded fields, record selection) and the
-// memory report.
+// The application object's side of the web front end (guarded fields, record selection, the
+// wait for the front end to take a question) and the memory report.
 
 #include "app/Aplicacao.h"
 
 #include "app/MensagemWeb.h"
+#include "network/Esperas.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QLocale>
 #include <QMutexLocker>
@@ -78,6 +80,15 @@ QString TAplicacao::ExecutaSelRegistro(const QJsonValue& pParametrosSelRegistro)
     SetMensagemWebConfirmacao(nullptr);
   SetMensagemPergunta(nullptr);
   return sResultado;
+}
+
+void TAplicacao::VerificaCallBack()
+{
+  // One wait of 30 pauses, looking at once and after each (what its events begin keeps its end);
+  // cut short, it looks no more.
+  const int iPausa = std::max(0, iPvPausaCallbackMs);
+  EsperaCondicao([this] { return RetornoCallback().isEmpty(); }, iPausa,
+                 QDeadlineTimer(30 * qint64(iPausa), Qt::PreciseTimer));
 }
 
 // ---- memory report -----------------------------------------------------------------------

@@ -88,6 +88,9 @@ const QList<TObjetoPrograma>& ObjetosPrograma()
       Coluna_("VEI_VEICULO", "DTA_ENVIADO_DATALAKE", "TIMESTAMP", TRecursoBanco::DataLakeVeiculos),
       Coluna_("OFI_SERVICO", "ENVIADO_DATALAKE", "CHAR(1)", TRecursoBanco::DataLakeVeiculos),
       Coluna_("OFI_SERVICO", "DTA_ENVIADO_DATALAKE", "TIMESTAMP", TRecursoBanco::DataLakeVeiculos),
+      // The credit command an answer of the ERP integration belongs to, when the integration
+      // program fills it: the credit check never takes an older command's answer for its own.
+      Coluna_("IWS_SAP_RETORNO", "ID_COMANDO", "INTEGER", TRecursoBanco::CreditoERP),
       // Identifiers of the export periods, their movements, files, snapshots and change log: one
       // sequence per table, so that two workstations saving at once never take the same ID.
       Sequencia_("GER_PERIODO", "GEN_GER_PERIODO", "ID", TRecursoBanco::PeriodosExportacao),

@@ -23,6 +23,7 @@ enum class TRecursoBanco {
   PeriodosExportacao,   // export periods and screen snapshots (their IDs)
   DistribuicaoContatos, // round robin of the CRM contact distribution
   DataLakeVeiculos,     // data-lake marks of vehicles and labour services
+  CreditoERP,           // the ERP credit check (the command an answer belongs to)
 };
 
 struct TObjetoPrograma

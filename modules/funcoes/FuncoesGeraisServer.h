@@ -628,7 +628,17 @@ public:
                                  const QString& pDestinatarios, const TPacoteDados& pArquivos, bool pEnvUsuario);
   bool ValidaDadosLinkBoleto(const TPacoteDados& pcdsPvAux, int pCliente);
 
-  // ---- rental and other checks (integracoes/Verificacoes.cpp)
+  // ---- rental, ERP credit and other checks (integracoes/Verificacoes.cpp)
+  // Asks the ERP for the customer's credit through IWS_COMANDO and waits for the answer of that
+  // command (one wait of the thread, polling every iPbIntervaloSAP ms); false on any failure, with
+  // the limit -1 when no answer came in the check's own time (not when cut short, nor when the
+  // last poll failed), and the database's message of a failed poll in MensagemErro(). Raises
+  // EDatabaseError, placing no command, when the database lacks the objects it needs
+  // (ExigeObjetos).
+  bool VerificaClienteSAP(int pCliente, double& pVlrLimite, double& pVlrUtilizado, double& pVlrDisponivel,
+                          int& pCodClienteFaturamento);
+  // Pause between two polls of the ERP answer, in ms.
+  int iPbIntervaloSAP = 500;
   bool VerificaCentroCustoInativo(int pEmpresa, int pRevenda, int pVendedor, QString& pMensagemInativo);
   // Rental invoices whose total differs from their contracts' billed movements: a report left as
   // an internal message, and for methods "A" and "L" a warning.

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
@@ -140,19 +141,63 @@ TEST(MensagemWeb, EsperaDentroDeUmaPausaTerminaComEla)
   }
 }
 
-// A question's wait for its answer, nothing coming, is one wait up to its own limit, however often
-// it looks: a pause an event of it begins keeps that limit, not the next look's.
+// A question's wait for its answer and the wait for the front end to take the question, nothing
+// coming, are one wait each up to their own limit, however often they look: a pause an event of
+// them begins keeps that limit, not the next look's.
 TEST(MensagemWeb, EsperaDentroDaEsperaPelaWebGuardaOPrazoDela)
 {
   TAplicacao A;
   A.DefinePausaCallback(50);
-  const int iLimite = 30 * 50;
-  ConferePausaDentroDoLaco(
+  const int iLimite = 30 * 50; // the 30 pauses of VerificaCallBack
+  const struct
+  {
+    const char* sCaso;
+    std::function<void()> fLaco;
+  } Casos[] = {
+      {"a question to the front end",
+       [&] {
+         TMensagemWebPergunta Pergunta(iLimite, ttPergunta);
+         EXPECT_EQ(Pergunta.Resposta(A), mrCancel);
+       }},
+      {"the wait for the front end to take the question",
+       [&] {
+         A.SetRetornoCallback("{}");
+         A.VerificaCallBack();
+         EXPECT_EQ(A.RetornoCallback(), "{}");
+       }},
+  };
+  for (const auto& c : Casos) {
+    SCOPED_TRACE(c.sCaso);
+    ConferePausaDentroDoLaco(c.fLaco, iLimite);
+  }
+}
+
+// Begun by an event of a pause of 300 ms, the wait for the front end to take the question ends
+// with that pause and looks no more: past the pause's end its thread's loop wakes once, to end it,
+// where every further look would wake it again (24 pauses of 50 ms were left).
+TEST(MensagemWeb, VerificaCallBackDentroDeUmaPausaTerminaComEla)
+{
+  TAplicacao A;
+  A.DefinePausaCallback(50);
+  A.SetRetornoCallback("{}");
+  bool bNaEspera = false;
+  int iDespertaresDepois = 0;
+  const QMetaObject::Connection Despertar =
+      QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, [&] {
+        if (bNaEspera && PrazoDasEsperas().hasExpired())
+          ++iDespertaresDepois;
+      });
+  ConfereLacoDentroDeUmaPausa(
       [&] {
-        TMensagemWebPergunta Pergunta(iLimite, ttPergunta);
-        EXPECT_EQ(Pergunta.Resposta(A), mrCancel);
+        bNaEspera = true;
+        A.VerificaCallBack();
+        bNaEspera = false;
+        EXPECT_EQ(A.RetornoCallback(), "{}");
       },
-      iLimite);
+      300, 30 * 50);
+  QObject::disconnect(Despertar);
+  RecordProperty("despertares_depois_do_fim", iDespertaresDepois);
+  EXPECT_LT(iDespertaresDepois, 24 / 2) << "the wait went on looking once cut";
 }
 
 TEST(MensagemWeb, UmaPausaDepoisDaRespostaTomada)
@@ -248,6 +293,23 @@ TEST(MensagemWeb, SelecaoDeRegistroPelaWeb)
   // An answer of another kind leaves no result to read.
   QTimer::singleShot(20, [&] { A.SetMensagemWebConfirmacao(Resposta(A.MensagemPergunta()->id, mrOk, ttForm)); });
   EXPECT_TRUE(A.ExecutaSelRegistro(QJsonValue::Null).isEmpty());
+}
+
+TEST(MensagemWeb, VerificaCallBackEsperaAWebLerAPergunta)
+{
+  TAplicacao A;
+  A.DefinePausaCallback(10);
+  A.VerificaCallBack(); // nothing pending: one pause
+
+  A.SetRetornoCallback("{}");
+  QTimer::singleShot(45, [&] { A.SetRetornoCallback(QString()); });
+  A.VerificaCallBack();
+  EXPECT_TRUE(A.RetornoCallback().isEmpty());
+
+  // Never taken: it gives up after its pauses.
+  A.SetRetornoCallback("{}");
+  A.VerificaCallBack();
+  EXPECT_EQ(A.RetornoCallback(), "{}");
 }
 
 TEST(MensagemWeb, RelatorioDeMemoria)

@@ -114,15 +114,15 @@ TEST(AtualizaBanco, DemoAntigaGanhaTudoNaPrimeiraENadaNaSegunda)
   ASSERT_EQ(demo.primeira.iCodigo, 0) << demo.primeira.sErros.toStdString();
   // Every object once, a table with its columns in one line.
   const QStringList lCriados = LinhasCriadas(demo.primeira.sSaida);
-  EXPECT_EQ(lCriados.size(), 36) << demo.primeira.sSaida.toStdString();
+  EXPECT_EQ(lCriados.size(), 37) << demo.primeira.sSaida.toStdString();
   for (const char* s :
        {"tabela FAT_NFE_DOWNLOAD_FALHA", "tabela FAT_NFE_DOWNLOAD_ESPERA", "tabela CAC_VEZ_DISTRIBUICAO",
         "coluna VEI_VEICULO.ENVIADO_DATALAKE", "coluna VEI_VEICULO.DTA_ENVIADO_DATALAKE",
         "coluna OFI_SERVICO.ENVIADO_DATALAKE", "coluna OFI_SERVICO.DTA_ENVIADO_DATALAKE",
-        "sequência GEN_GER_PERIODO", "sequência GEN_GER_PERIODO_MOV_LOG",
+        "coluna IWS_SAP_RETORNO.ID_COMANDO", "sequência GEN_GER_PERIODO", "sequência GEN_GER_PERIODO_MOV_LOG",
         "índice IX_FAT_MOVIMENTO_CAPA_CHAVE de FAT_MOVIMENTO_CAPA"})
     EXPECT_EQ(lCriados.count(QString::fromUtf8(s)), 1) << s;
-  EXPECT_TRUE(demo.primeira.sSaida.contains(u"36 objeto(s) criado(s)"_qs)) << demo.primeira.sSaida.toStdString();
+  EXPECT_TRUE(demo.primeira.sSaida.contains(u"37 objeto(s) criado(s)"_qs)) << demo.primeira.sSaida.toStdString();
   EXPECT_EQ(demo.segunda.iCodigo, 0) << demo.segunda.sErros.toStdString();
   EXPECT_TRUE(LinhasCriadas(demo.segunda.sSaida).isEmpty()) << demo.segunda.sSaida.toStdString();
   EXPECT_TRUE(demo.segunda.sSaida.contains(u"nada foi criado"_qs)) << demo.segunda.sSaida.toStdString();
@@ -347,7 +347,7 @@ TEST(AtualizaBanco, EsquemaCriaSoOQueOBancoDaRevendaTem)
   QStringList lFaltantes;
   for (const TObjetoPrograma& o : ObjetosFaltantes(db, TDialetoBanco::DoTipo(u"INTERBASE"_qs)))
     lFaltantes << o.Rotulo();
-  EXPECT_EQ(lFaltantes.size(), 36) << lFaltantes.join(u", "_qs).toStdString();
+  EXPECT_EQ(lFaltantes.size(), 37) << lFaltantes.join(u", "_qs).toStdString();
 }
 
 // The texts of each kind, as its manuals write them.

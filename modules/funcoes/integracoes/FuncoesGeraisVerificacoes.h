@@ -1,5 +1,5 @@
 #pragma once
-// Rental and other checks of the general-functions module's client half (TdmFuncoesGerais,
+// The ERP credit check, rental and other checks of the general-functions module's client half (TdmFuncoesGerais,
 // FuncoesGerais.h).
 
 #include "modules/funcoes/FuncoesGeraisParte.h"
@@ -7,6 +7,9 @@
 class TFuncoesGeraisVerificacoes : public virtual TParteFuncoes
 {
 public:
+  // Shows the waiting window while the server polls for the ERP's answer.
+  bool VerificaClienteSAP(int pCliente, double& pVlrLimite, double& pVlrUtilizado, double& pVlrDisponivel,
+                          int& pCodClienteFaturamento);
   bool VerificaCentroCustoInativo(int pEmpresa, int pRevenda, int pVendedor, QString& pMensagemInativo)
   {
     return pPvServidor->VerificaCentroCustoInativo(pEmpresa, pRevenda, pVendedor, pMensagemInativo);

@@ -1,7 +1,7 @@
-// Small checks other windows ask of the general functions: an inactive cost centre, rental
-// invoices against the movements of their contracts, the parts of a cheque's CMC-7 line, a
-// vehicle's ownership for the stock inventory, a chassis' maintenance contracts and the origin
-// letter of an invoice.
+// Small checks other windows ask of the general functions: a customer's credit in the ERP
+// (through the integration command table), an inactive cost centre, rental invoices against the
+// movements of their contracts, the parts of a cheque's CMC-7 line, a vehicle's ownership for
+// the stock inventory, a chassis' maintenance contracts and the origin letter of an invoice.
 
 #include "modules/funcoes/FuncoesGerais.h"
 #include "modules/funcoes/FuncoesGeraisServer.h"
@@ -10,7 +10,147 @@
 #include "app/Aplicacao.h"
 #include "app/Texto.h"
 #include "db/Conexao.h"
+#include "db/ObjetosPrograma.h"
 #include "modules/geral/Geral.h"
+#include "modules/geral/GeralServer.h"
+#include "network/Esperas.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QFrame>
+#include <QLabel>
+#include <QLocale>
+#include <QScreen>
+#include <QVBoxLayout>
+
+// ---------------------------------------------------------------- ERP credit
+
+bool TdmFuncoesGeraisServer::VerificaClienteSAP(int pCliente, double& pVlrLimite, double& pVlrUtilizado,
+                                                double& pVlrDisponivel, int& pCodClienteFaturamento)
+{
+  pVlrLimite = 0;
+  pVlrUtilizado = 0;
+  pVlrDisponivel = 0;
+  pCodClienteFaturamento = pCliente;
+  sPvMensagemErro.clear();
+  // A database without the answer's command column is told of before any command is placed.
+  ExigeObjetos(*pPvConexao, TRecursoBanco::CreditoERP);
+  bool bResultado = true;
+  bool bTempoEsgotado = false;
+  const int iComando =
+      GeralServidor().BuscaProximoNumeroTran(pPvConexao->SQLConnection(), 1, 1, u"IWS_COMANDO"_qs, u"ID"_qs, 1);
+  const TResultadoConsulta espera = pPvConexao->Consulta(
+      u"select TEMPOESPERA_SAP from GER_REVENDA where EMPRESA = :EMPRESA and REVENDA = :REVENDA"_qs,
+      {{u"EMPRESA"_qs, pPvAplicacao->Empresa()}, {u"REVENDA"_qs, pPvAplicacao->Revenda()}});
+  const int W = espera.Vazio() ? 45 : espera.Inteiro(0, u"TEMPOESPERA_SAP"_qs);
+  TSQLDataSet* sds = Sds(u"sdsAux"_qs);
+  try {
+    ExecutaComando(sds,
+                   u"insert into IWS_COMANDO (ID, PROCESSO, COMPLEMENTO_SQL) values (:ID, 'LIM CRED', :CLIENTE)"_qs,
+                   {{u"ID"_qs, iComando}, {u"CLIENTE"_qs, QString::number(pCliente)}});
+  } catch (const std::exception&) {
+    bResultado = false;
+  }
+
+  if (bResultado) {
+    // A poll that fails makes the result false and polling goes on; the database's message of the
+    // last one that failed is kept.
+    bool bUltimaFalhou = false;
+    QString sFalhaDaConsulta;
+    const auto fRespondido = [&] {
+      try {
+        bUltimaFalhou = false;
+        return PrimeiraLinha(sds,
+                             u"select STATUS from IWS_COMANDO where PROCESSO = 'LIM CRED' and ID = :ID"
+                             "   and STATUS is not null"_qs,
+                             {{u"ID"_qs, iComando}})
+            .has_value();
+      } catch (const EDatabaseError& e) {
+        sFalhaDaConsulta = e.Mensagem();
+      } catch (const std::exception& e) {
+        sFalhaDaConsulta = QString::fromLocal8Bit(e.what());
+      }
+      bResultado = false;
+      bUltimaFalhou = true;
+      return false;
+    };
+    // 2 W + 1 polls, one at once and one after each pause, as one wait of 2 W pauses (what its
+    // events begin keeps its end); the window paints meanwhile, the user's input dropped.
+    const int iIntervalo = qMax(0, iPbIntervaloSAP);
+    const TDescricaoEspera Descricao(QStringLiteral("a verificação de crédito no SAP"));
+    const TFimEspera Fim =
+        W >= 0 ? EsperaCondicao(fRespondido, iIntervalo, QDeadlineTimer(2 * qint64(W) * iIntervalo, Qt::PreciseTimer))
+               : TFimEspera::Prazo;
+    // Only an answer that never came in the check's own time is a time-out: not a wait cut short
+    // (a wait this check is in reached its deadline, the user cancelled it, or the program ends),
+    // nor polls whose last one failed, whose error is told instead.
+    if (Fim != TFimEspera::Terminou) {
+      bResultado = false;
+      bTempoEsgotado = Fim == TFimEspera::Prazo && !bUltimaFalhou;
+    }
+    if (!sFalhaDaConsulta.isEmpty())
+      sPvMensagemErro = sFalhaDaConsulta;
+  }
+
+  QStringList lstMensagens;
+  if (bResultado) {
+    try {
+      // The customer's answer; when the integration program names the command it answers, it
+      // must be this one (never an older answer of the same customer), and this command's
+      // answer comes before one that names no command.
+      const std::optional<QVariantList> linha =
+          PrimeiraLinha(sds,
+                        u"select MESSAGE_V1, MESSAGE_V2, MESSAGE_V3, MESSAGE_V4 from IWS_SAP_RETORNO"
+                        " where ID_REGISTRO = :REGISTRO and (ID_COMANDO is null or ID_COMANDO = :ID)"
+                        " order by case when ID_COMANDO is null then 1 else 0 end"_qs,
+                        {{u"REGISTRO"_qs, u"LC"_qs + QString::number(pCliente)}, {u"ID"_qs, iComando}});
+      if (linha)
+        for (const QVariant& v : *linha)
+          lstMensagens << v.toString();
+      else
+        bResultado = false;
+    } catch (const std::exception&) {
+      bResultado = false;
+    }
+  }
+
+  if (bResultado) {
+    const QLocale local;
+    const auto converte = [&](const QString& sTexto, double& dValor) {
+      bool bOk = false;
+      const double d = local.toDouble(QString(sTexto.trimmed()).replace(u'.', u','), &bOk);
+      if (bOk)
+        dValor = d;
+      else
+        bResultado = false;
+    };
+    converte(lstMensagens.value(0), pVlrLimite);
+    converte(lstMensagens.value(1), pVlrUtilizado);
+    converte(lstMensagens.value(2), pVlrDisponivel);
+
+    const QString sV4 = lstMensagens.value(3);
+    const qsizetype iArroba = sV4.indexOf(u'@');
+    const QString sCodigoERP = iArroba >= 0 ? sV4.left(iArroba) : QString();
+    QString sBloqueio;
+    if (iArroba < 0)
+      sBloqueio = sV4.left(1);
+    else if (iArroba != sV4.trimmed().size() - 1)
+      sBloqueio = sV4.mid(iArroba + 1, 1);
+    if (sBloqueio == u"X")
+      bResultado = false;
+    try {
+      const std::optional<QVariantList> cliente = PrimeiraLinha(
+          sds, u"select CLIENTE from FAT_CLIENTE where COD_CLIENTE_SAP = :CODIGO"_qs, {{u"CODIGO"_qs, sCodigoERP}});
+      if (cliente)
+        pCodClienteFaturamento = cliente->at(0).toInt();
+    } catch (const std::exception&) {
+      bResultado = false;
+    }
+  }
+  if (!bResultado && bTempoEsgotado)
+    pVlrLimite = -1;
+  return bResultado;
+}
 
 // ---------------------------------------------------------------- cost centre
 
@@ -291,6 +431,45 @@ QString TdmFuncoesGeraisServer::BuscaOrigem(int PEmpresa, int PRevenda, int PNum
 }
 
 // ---------------------------------------------------------------- client forwarders
+
+bool TFuncoesGeraisVerificacoes::VerificaClienteSAP(int pCliente, double& pVlrLimite, double& pVlrUtilizado,
+                                                    double& pVlrDisponivel, int& pCodClienteFaturamento)
+{
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  auto pJanela = std::make_unique<QFrame>(nullptr, Qt::Dialog | Qt::FramelessWindowHint);
+  auto* pLayout = new QVBoxLayout(pJanela.get());
+  pLayout->setContentsMargins(0, 0, 0, 0);
+  auto* pPainel = new QLabel(u"Aguardando Verificação de crédito no SAP..."_qs, pJanela.get());
+  pPainel->setFixedSize(330, 80);
+  pPainel->setAlignment(Qt::AlignCenter);
+  pPainel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  pPainel->setAutoFillBackground(true);
+  QFont fonte = pPainel->font();
+  fonte.setPointSize(12);
+  pPainel->setFont(fonte);
+  QPalette paleta = pPainel->palette();
+  paleta.setColor(QPalette::Window, paleta.color(QPalette::Button));
+  paleta.setColor(QPalette::WindowText, QColor(0, 128, 128));
+  pPainel->setPalette(paleta);
+  pLayout->addWidget(pPainel);
+  pJanela->adjustSize();
+  if (const QScreen* pTela = QGuiApplication::primaryScreen())
+    pJanela->move(pTela->geometry().center() - pJanela->rect().center());
+  pJanela->show();
+  QCoreApplication::processEvents();
+  struct TRestaura
+  {
+    ~TRestaura()
+    {
+      QGuiApplication::restoreOverrideCursor();
+      QCoreApplication::processEvents();
+    }
+  } restaura;
+  const bool bResultado =
+      pPvServidor->VerificaClienteSAP(pCliente, pVlrLimite, pVlrUtilizado, pVlrDisponivel, pCodClienteFaturamento);
+  pJanela.reset();
+  return bResultado;
+}
 
 void TFuncoesGeraisVerificacoes::ConsisteMovimentosLocacoes()
 {

@@ -1,18 +1,277 @@
-// The inactive cost centre, the rental consistency report and its note, the CMC-7 line, the
-// vehicle's ownership code, the maintenance contracts and the invoice origin, on a real Firebird
-// database.
+// The ERP credit query (the integration service played by a trigger of the test database), the
+// inactive cost centre, the rental consistency report and its note, the CMC-7 line, the
+// vehicle's ownership code, the maintenance contracts and the invoice origin, on a real
+// Firebird database.
 
 #include "tests/modules/funcoes/FuncoesGeraisTeste.h"
+#include "tests/support/DemoAtualizada.h"
+#include "tests/support/LacoDeConsulta.h"
+#include "tests/support/RelogioDaJanela.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLocale>
+#include <QTimer>
 
 namespace {
 
 class Verificacoes : public FuncoesGeraisTeste
 {
 protected:
-  void SetUp() override { geral.CreateCallback(); }
+  using FuncoesGeraisTeste::FuncoesGeraisTeste;
+
+  void SetUp() override
+  {
+    geral.CreateCallback();
+    Funcoes().Servidor()->iPbIntervaloSAP = 1;
+  }
+  // The integration service answers every credit command at once with the stored answer of
+  // the customer (made the answer of that command when bResponde).
+  void ServicoResponde(bool bResponde)
+  {
+    Executa({u"CREATE TRIGGER TR_IWS_TESTE FOR IWS_COMANDO ACTIVE BEFORE INSERT AS BEGIN"
+             "  NEW.STATUS = 'OK';"_qs +
+             (bResponde ? u"  UPDATE IWS_SAP_RETORNO SET ID_COMANDO = NEW.ID"
+                          "   WHERE ID_REGISTRO = 'LC' || NEW.COMPLEMENTO_SQL;"_qs
+                        : QString()) +
+             u" END"_qs});
+  }
+  void Resposta(int iCliente, const QString& sV1, const QString& sV4, const QString& sIdComando = u"null"_qs)
+  {
+    Executa({u"delete from IWS_SAP_RETORNO"_qs,
+             u"insert into IWS_SAP_RETORNO (ID_REGISTRO, ID_COMANDO, MESSAGE_V1, MESSAGE_V2, MESSAGE_V3, MESSAGE_V4)"
+             " values ('LC%1', %2, '%3', '500.25', ' 1000.50 ', '%4')"_qs.arg(iCliente)
+                 .arg(sIdComando, sV1, sV4)});
+  }
+  struct TCredito
+  {
+    bool bOk = false;
+    double dLimite = 0, dUtilizado = 0, dDisponivel = 0;
+    int iFaturamento = 0;
+  };
+  TCredito Credito(int iCliente)
+  {
+    TCredito c;
+    c.bOk = Funcoes().VerificaClienteSAP(iCliente, c.dLimite, c.dUtilizado, c.dDisponivel, c.iFaturamento);
+    return c;
+  }
+};
+
+// A dealer database made before the answers named their command, brought up to date by
+// atualizabanco.
+class VerificacoesNaDemoAtualizada : public Verificacoes
+{
+protected:
+  VerificacoesNaDemoAtualizada() : Verificacoes(DemoAtualizada().sArquivo) {}
+};
+
+// Brazilian format settings while it lives.
+struct TLocalBrasil
+{
+  TLocalBrasil() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
+  ~TLocalBrasil() { QLocale::setDefault(anterior); }
+  QLocale anterior;
 };
 
 } // namespace
+
+TEST_F(Verificacoes, CreditoNoERP)
+{
+  TLocalBrasil local;
+  ServicoResponde(true);
+  Executa({u"insert into GER_REVENDA (EMPRESA, REVENDA, TEMPOESPERA_SAP) values (1, 1, 3)"_qs,
+           u"insert into FAT_CLIENTE (CLIENTE, NOME, COD_CLIENTE_SAP) values (88, 'Faturamento', 'ERP77')"_qs});
+  Resposta(7, u"1500.75"_qs, u"ERP77@ "_qs);
+  TCredito c = Credito(7);
+  EXPECT_TRUE(c.bOk);
+  EXPECT_DOUBLE_EQ(c.dLimite, 1500.75);
+  EXPECT_DOUBLE_EQ(c.dUtilizado, 500.25);
+  EXPECT_DOUBLE_EQ(c.dDisponivel, 1000.5);
+  EXPECT_EQ(c.iFaturamento, 88);
+  EXPECT_EQ(Linhas(u"select PROCESSO, COMPLEMENTO_SQL from IWS_COMANDO"_qs), QStringList{u"LIM CRED|7"_qs});
+
+  struct TCaso
+  {
+    const char *sV1, *sV4;
+    bool bOk;
+    int iFaturamento;
+  };
+  const TCaso casos[] = {
+      {"1500.75", "ERP77@X", false, 88}, // blocked: the billing customer is still found
+      {"1500.75", "X", false, 7},        // no "@": the first character is the flag
+      {"abc", "ERP77@", false, 88},      // a value that does not convert
+      {"10", "OUTRO@N", true, 7},        // an ERP code of no customer
+  };
+  for (const TCaso& k : casos) {
+    Resposta(7, QString::fromLatin1(k.sV1), QString::fromLatin1(k.sV4));
+    c = Credito(7);
+    EXPECT_EQ(c.bOk, k.bOk) << k.sV1 << " " << k.sV4;
+    EXPECT_EQ(c.iFaturamento, k.iFaturamento) << k.sV4;
+    EXPECT_DOUBLE_EQ(c.dUtilizado, 500.25);
+  }
+}
+
+TEST_F(Verificacoes, CreditoSemRespostaATempoOuComRespostaDeOutroComando)
+{
+  Executa({u"insert into GER_REVENDA (EMPRESA, REVENDA, TEMPOESPERA_SAP) values (1, 1, 1)"_qs});
+  Resposta(7, u"1500.75"_qs, u"ERP77@ "_qs, u"0"_qs);
+  // Nobody answers: three polls, then the time-out.
+  TCredito c = Credito(7);
+  EXPECT_FALSE(c.bOk);
+  EXPECT_DOUBLE_EQ(c.dLimite, -1);
+  EXPECT_EQ(c.iFaturamento, 7);
+  // The command is handled, but the stored answer is an older command's.
+  ServicoResponde(false);
+  c = Credito(7);
+  EXPECT_FALSE(c.bOk);
+  EXPECT_DOUBLE_EQ(c.dLimite, 0);
+}
+
+// Nobody answers five polls 300 ms apart: between them the window's loop runs (its notice on screen
+// painting, a timer of the window handled), never standing still longer than a poll's interval.
+TEST_F(Verificacoes, CreditoEsperaComAJanelaPintando)
+{
+  Funcoes().Servidor()->iPbIntervaloSAP = 300;
+  Executa({u"insert into GER_REVENDA (EMPRESA, REVENDA, TEMPOESPERA_SAP) values (1, 1, 2)"_qs});
+  bool bAvisoVisto = false;
+  QTimer Vigia;
+  QObject::connect(&Vigia, &QTimer::timeout, [&] {
+    for (const QWidget* pJanela : QApplication::topLevelWidgets())
+      for (const QLabel* pAviso : pJanela->findChildren<QLabel*>())
+        bAvisoVisto =
+            bAvisoVisto || (pAviso->isVisible() && pAviso->text() == u"Aguardando Verificação de crédito no SAP..."_qs);
+  });
+  Vigia.start(50);
+  TCredito c;
+  const TEsperaMedida Espera = TRelogioDaJanela::Durante([&] { c = Credito(7); });
+  Vigia.stop();
+  RecordProperty("ms_ate_o_fim", int(Espera.iMs));
+  RecordProperty("maior_intervalo_da_janela_ms", int(Espera.iMaiorIntervalo));
+  RecordProperty("maior_parada_da_janela_ms", int(Espera.iMaiorParada));
+  EXPECT_FALSE(c.bOk);
+  EXPECT_DOUBLE_EQ(c.dLimite, -1);
+  EXPECT_GE(Espera.iMs, 4 * 300);
+  EXPECT_TRUE(bAvisoVisto) << "the notice never showed while the check waited";
+  EXPECT_TRUE(Espera.LacoRodandoACada(300)) << "between polls";
+}
+
+// Nobody answers: the polls, 100 ms apart, are one wait up to the check's waiting time, a pause an
+// event of it begins keeping that time; begun by an event of a pause of 300 ms, the check ends with
+// that pause, failed, not told as its own time-out.
+TEST_F(Verificacoes, CreditoEsperaComoUmaSoEspera)
+{
+  Funcoes().Servidor()->iPbIntervaloSAP = 100;
+  Executa({u"insert into GER_REVENDA (EMPRESA, REVENDA, TEMPOESPERA_SAP) values (1, 1, 8)"_qs});
+  const int iLimite = 2 * 8 * 100;
+  ConferePausaDentroDoLaco(
+      [&] {
+        const TCredito c = Credito(7);
+        EXPECT_FALSE(c.bOk);
+        EXPECT_DOUBLE_EQ(c.dLimite, -1);
+      },
+      iLimite);
+  ConfereLacoDentroDeUmaPausa(
+      [&] {
+        const TCredito c = Credito(7);
+        EXPECT_FALSE(c.bOk);
+        EXPECT_DOUBLE_EQ(c.dLimite, 0) << "a check cut short told as its own time-out";
+      },
+      300, iLimite);
+}
+
+// Without the column of the answer's command the check is refused with the upgrade message
+// before it places a command for the integration program.
+TEST_F(Verificacoes, SemAColunaDoComandoRecusaAntesDeConsultar)
+{
+  Executa({u"insert into GER_REVENDA (EMPRESA, REVENDA, TEMPOESPERA_SAP) values (1, 1, 1)"_qs,
+           u"alter table IWS_SAP_RETORNO drop ID_COMANDO"_qs});
+  ServicoResponde(false);
+  try {
+    Credito(7);
+    ADD_FAILURE() << "asked the ERP without the answer's command column";
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.Mensagem(), u"O banco de dados não tem o que esta versão do programa usa: coluna "
+                            "IWS_SAP_RETORNO.ID_COMANDO.\nO comando atualizabanco, com o banco de dados do "
+                            "conexao.dat, cria o que falta."_qs);
+  }
+  EXPECT_EQ(Valor(u"select count(*) from IWS_COMANDO"_qs).toInt(), 0);
+}
+
+// A poll that fails every time (the command table's STATUS column gone once the command is
+// placed) is told as the error, with the database's own message, never as the check's time-out.
+TEST_F(Verificacoes, ConsultaQueSempreFalhaNaoEEsgotamento)
+{
+  Executa({u"insert into GER_REVENDA (EMPRESA, REVENDA, TEMPOESPERA_SAP) values (1, 1, 1)"_qs,
+           u"alter table IWS_COMANDO drop STATUS"_qs});
+  const TCredito c = Credito(7);
+  EXPECT_FALSE(c.bOk);
+  EXPECT_DOUBLE_EQ(c.dLimite, 0) << "a failing poll told as the check's time-out";
+  EXPECT_EQ(Valor(u"select count(*) from IWS_COMANDO"_qs).toInt(), 1) << "the command was placed";
+  const QString sErro = Funcoes().Servidor()->MensagemErro();
+  EXPECT_TRUE(sErro.contains(u"STATUS"_qs, Qt::CaseInsensitive)) << sErro.toStdString();
+}
+
+TEST_F(VerificacoesNaDemoAtualizada, CreditoRespondidoDepoisDaAtualizacao)
+{
+  EXPECT_TRUE(DemoAtualizada().primeira.sSaida.contains(u"Criado: coluna IWS_SAP_RETORNO.ID_COMANDO"_qs))
+      << DemoAtualizada().primeira.sSaida.toStdString();
+  TLocalBrasil local;
+  ServicoResponde(true);
+  Executa({u"update GER_REVENDA set TEMPOESPERA_SAP = 1 where EMPRESA = 1 and REVENDA = 1"_qs});
+  Resposta(7, u"1500.75"_qs, u"@ "_qs, u"0"_qs); // an older command's, made this one's by the service
+  const TCredito c = Credito(7);
+  EXPECT_TRUE(c.bOk);
+  EXPECT_DOUBLE_EQ(c.dLimite, 1500.75);
+  EXPECT_DOUBLE_EQ(c.dDisponivel, 1000.5);
+  EXPECT_EQ(Linhas(u"select count(*) from IWS_SAP_RETORNO where ID_COMANDO = (select max(ID) from IWS_COMANDO)"_qs),
+            QStringList{u"1"_qs});
+}
+
+TEST_F(Verificacoes, RespostaDaUltimaConsultaNaoEEsgotamento)
+{
+  TLocalBrasil local;
+  ServicoResponde(true);
+  // No wait at all: the single poll finds the answer.
+  Executa({u"insert into GER_REVENDA (EMPRESA, REVENDA, TEMPOESPERA_SAP) values (1, 1, 0)"_qs});
+  Resposta(7, u"20.5"_qs, u"@ "_qs);
+  const TCredito c = Credito(7);
+  EXPECT_TRUE(c.bOk);
+  EXPECT_DOUBLE_EQ(c.dLimite, 20.5);
+}
+
+TEST_F(Verificacoes, ServicoQueNaoGravaOComandoNaResposta)
+{
+  TLocalBrasil local;
+  // An integration program that writes only the answer's own columns: ID_COMANDO stays empty
+  // and the answer is found by the customer alone.
+  ServicoResponde(false);
+  Executa({u"insert into GER_REVENDA (EMPRESA, REVENDA, TEMPOESPERA_SAP) values (1, 1, 1)"_qs});
+  Resposta(7, u"1500.75"_qs, u"@ "_qs);
+  const TCredito c = Credito(7);
+  EXPECT_TRUE(c.bOk);
+  EXPECT_DOUBLE_EQ(c.dLimite, 1500.75);
+  EXPECT_DOUBLE_EQ(c.dDisponivel, 1000.5);
+}
+
+// A table that keeps an answer per command (no key on the customer alone): the customer has an
+// answer that names no command, written first, and the answer of this very command; this one counts.
+TEST_F(Verificacoes, RespostaDoComandoAntesDaQueNaoNomeiaComando)
+{
+  TLocalBrasil local;
+  Executa({u"ALTER TABLE IWS_SAP_RETORNO DROP CONSTRAINT PK_IWS_SAP_RETORNO"_qs,
+           u"CREATE TRIGGER TR_IWS_TESTE FOR IWS_COMANDO ACTIVE BEFORE INSERT AS BEGIN"
+           "  NEW.STATUS = 'OK';"
+           "  INSERT INTO IWS_SAP_RETORNO (ID_REGISTRO, ID_COMANDO, MESSAGE_V1, MESSAGE_V2, MESSAGE_V3, MESSAGE_V4)"
+           "   VALUES ('LC' || NEW.COMPLEMENTO_SQL, NEW.ID, '2000.00', '700.00', '1300.00', '@ ');"
+           " END"_qs,
+           u"insert into GER_REVENDA (EMPRESA, REVENDA, TEMPOESPERA_SAP) values (1, 1, 1)"_qs});
+  Resposta(7, u"1500.75"_qs, u"@X"_qs);
+  const TCredito c = Credito(7);
+  EXPECT_TRUE(c.bOk);
+  EXPECT_DOUBLE_EQ(c.dLimite, 2000);
+  EXPECT_DOUBLE_EQ(c.dUtilizado, 700);
+  EXPECT_DOUBLE_EQ(c.dDisponivel, 1300);
+}
 
 TEST_F(Verificacoes, CentroDeCustoInativo)
 {
