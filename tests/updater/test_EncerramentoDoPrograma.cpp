@@ -387,6 +387,24 @@ TEST_F(Encerramento, SigtermComALinhaDoUsuarioPresaNaoEspera)
   EXPECT_EQ(EstacaoDoUsuario(), sEstacao);
 }
 
+// The same on a Firebird server the test starts (servidor, not yet started), the workstations'
+// database copied to a file of its own (sArquivo); skipped, saying why, where the server program
+// is missing.
+class EncerramentoNoServidor : public Encerramento
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(bPronta);
+    if (const std::string sFalta = TServidorFirebird::Falta(); !sFalta.empty())
+      GTEST_SKIP() << sFalta;
+    sArquivo = CopiaAoServidor();
+  }
+
+  TServidorFirebird servidor{dir.filePath("servidor")};
+  QString sArquivo;
+};
+
 // On a Firebird server the test starts: the program with its window, its user signed in, is sent
 // SIGTERM after the server was restarted under it (its connection dead): it ends by itself with
 // 143. And the unattended run, its statement waiting for invoice 5101 (held on the server by
@@ -395,14 +413,9 @@ TEST_F(Encerramento, SigtermComALinhaDoUsuarioPresaNaoEspera)
 // told as not updated by the stop and the stop in its log, with 143; sent SIGINT past a moment
 // after (the stop asked for again) it ends at once, with 143, saying so on its error output and in
 // its messages' log.
-TEST_F(Encerramento, ServidorReiniciadoOuCongelado)
+TEST_F(EncerramentoNoServidor, ServidorReiniciadoOuCongelado)
 {
-  ASSERT_TRUE(bPronta);
-  if (const std::string sFalta = TServidorFirebird::Falta(); !sFalta.empty())
-    GTEST_SKIP() << sFalta;
-  TServidorFirebird servidor(dir.filePath("servidor"));
   ASSERT_TRUE(servidor.Inicia());
-  const QString sArquivo = CopiaAoServidor();
   const QString sNoServidor = servidor.Banco(sArquivo);
   ASSERT_TRUE(DefineBanco(sNoServidor, QStringLiteral("\n[USUARIOPADRAOFIREBIRD]=S")));
   const QString sSenha = TServidorFirebird::Senha();
@@ -473,14 +486,9 @@ TEST_F(Encerramento, ServidorReiniciadoOuCongelado)
 // stop ends in order, each round trip of its end answered: the unattended run waiting for 5101 (cut,
 // the stop in its log) and the program with its window, its user signed in; the user's row no
 // longer names the workstation.
-TEST_F(Encerramento, LigacaoLentaTerminaEmOrdem)
+TEST_F(EncerramentoNoServidor, LigacaoLentaTerminaEmOrdem)
 {
-  ASSERT_TRUE(bPronta);
-  if (const std::string sFalta = TServidorFirebird::Falta(); !sFalta.empty())
-    GTEST_SKIP() << sFalta;
-  TServidorFirebird servidor(dir.filePath("servidor"));
   ASSERT_TRUE(servidor.Inicia());
-  const QString sArquivo = CopiaAoServidor();
   const QString sNoServidor = servidor.Banco(sArquivo);
   const QString sSenha = TServidorFirebird::Senha();
   constexpr int iMsAtraso = 300;
@@ -522,13 +530,8 @@ TEST_F(Encerramento, LigacaoLentaTerminaEmOrdem)
 // the statement of a step of its start-up, before the server gets it: the program ends as that
 // step's failure, with its code and its message among its messages, never by an error that leaves
 // start-up (an abort, 134).
-TEST_F(Encerramento, ServidorMortoNoInicio)
+TEST_F(EncerramentoNoServidor, ServidorMortoNoInicio)
 {
-  ASSERT_TRUE(bPronta);
-  if (const std::string sFalta = TServidorFirebird::Falta(); !sFalta.empty())
-    GTEST_SKIP() << sFalta;
-  TServidorFirebird servidor(dir.filePath("servidor"));
-  const QString sArquivo = CopiaAoServidor();
   const QString sConexao = QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados.");
   const struct
   {
@@ -577,14 +580,9 @@ TEST_F(Encerramento, ServidorMortoNoInicio)
 // ends as the stop (the statement's connection closed once the end stood still, or the statement
 // answered when it is let go), every later step too; the program ends in order with 143, its
 // messages telling the stop and no step's failure, and the run never began (no run log).
-TEST_F(Encerramento, SigtermEmCadaPassoDoInicio)
+TEST_F(EncerramentoNoServidor, SigtermEmCadaPassoDoInicio)
 {
-  ASSERT_TRUE(bPronta);
-  if (const std::string sFalta = TServidorFirebird::Falta(); !sFalta.empty())
-    GTEST_SKIP() << sFalta;
-  TServidorFirebird servidor(dir.filePath("servidor"));
   ASSERT_TRUE(servidor.Inicia());
-  const QString sArquivo = CopiaAoServidor();
   const struct
   {
     const char* sEtapa;
@@ -614,7 +612,7 @@ TEST_F(Encerramento, SigtermEmCadaPassoDoInicio)
       ASSERT_TRUE(servidor.Recebeu()) << "the step's statement never came";
       std::thread Solta;
       if (bSolta)
-        Solta = std::thread([&servidor] {
+        Solta = std::thread([this] {
           // The statement goes on a moment after the stop came: its step ends, the next sees the stop.
           std::this_thread::sleep_for(std::chrono::milliseconds(100));
           servidor.Revezamento().Solta();
