@@ -13,19 +13,15 @@
 
 #include <ibase.h>
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-
-#include <limits>
-
-#include <unistd.h>
 
 namespace {
 
@@ -49,58 +45,63 @@ QStringList LinhasCriadas(const QString& sSaida)
   return l;
 }
 
-// The write calls a process has made so far, by the kernel's count ("syscw" of /proc/<pid>/io,
-// whatever the file system); -1 when it cannot be read.
-qint64 EscritasDoProcesso(qint64 iPid)
+// The writes atualizabanco made on its database, as the library preloaded into it counted them
+// (tests/db/morte_na_escrita); -1 when the count cannot be read.
+qint64 EscritasContadasNoBanco(const QString& sContador)
 {
-  QFile f(u"/proc/%1/io"_qs.arg(iPid));
-  if (!f.open(QIODevice::ReadOnly))
+  QFile f(sContador);
+  quint64 iEscritas = 0;
+  if (!f.open(QIODevice::ReadOnly) || f.read(reinterpret_cast<char*>(&iEscritas), sizeof iEscritas) != sizeof iEscritas)
     return -1;
-  for (const QByteArray& baLinha : f.readAll().split('\n'))
-    if (baLinha.startsWith("syscw:"))
-      return baLinha.mid(6).trimmed().toLongLong();
-  return -1;
+  return qint64(iEscritas);
 }
 
-struct TExecucaoContada
+struct TExecucaoMortaNaEscrita
 {
-  bool bMorto = false;   // killed at its count
-  qint64 iEscritas = -1; // the last count read (when killed: at least the limit)
+  bool bMorto = false;   // killed in place of its write of the limit
+  qint64 iEscritas = -1; // its writes on the database (when killed: the limit)
   int iCodigo = -1;      // its exit code when it ended by itself
   QString sSaida;
 };
 
-// atualizabanco run on the database, its writes counted as it runs, and killed (SIGKILL) as soon
-// as they reach iLimite. It runs at the lowest priority, so that on a busy machine the count is
-// read before it writes much further. A run still going after iEsperaPrograma is killed too, and
-// counts as neither killed at its count nor ended by itself.
-TExecucaoContada ExecutaContandoEscritas(const QString& sBanco, qint64 iLimite)
+// atualizabanco run on the database with tests/db/morte_na_escrita preloaded: its writes on the
+// database counted from every thread, and, with iLimite, the process killed (SIGKILL) in place of
+// its iLimite-th write, whatever the machine's load. The run is waited for as long as it writes:
+// one that makes no write for iEsperaTeste is killed, and counts as neither killed at its limit
+// nor ended by itself.
+TExecucaoMortaNaEscrita ExecutaMorrendoNaEscrita(const QString& sBanco, qint64 iLimite = 0)
 {
-  TExecucaoContada r;
+  TExecucaoMortaNaEscrita r;
+  QTemporaryDir dirContador;
+  const QString sContador = dirContador.filePath(u"escritas"_qs);
+  {
+    QFile f(sContador);
+    if (!f.open(QIODevice::WriteOnly) || f.write(QByteArray(sizeof(quint64), '\0')) != sizeof(quint64))
+      return r;
+  }
+  QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+  ambiente.insert(u"LD_PRELOAD"_qs, QStringLiteral(EIS_MORTE_NA_ESCRITA));
+  ambiente.insert(u"EIS_ESCRITAS_ARQUIVO"_qs, sBanco);
+  ambiente.insert(u"EIS_ESCRITAS_CONTADOR"_qs, sContador);
+  if (iLimite > 0)
+    ambiente.insert(u"EIS_ESCRITAS_LIMITE"_qs, QString::number(iLimite));
   QProcess p;
-  p.setChildProcessModifier([] { static_cast<void>(::nice(19)); });
+  p.setProcessEnvironment(ambiente);
   p.start(QStringLiteral(EIS_ATUALIZABANCO), {sBanco});
   if (!p.waitForStarted(iEsperaTeste))
     return r;
-  // The count is read as often as it can be, so that the kill comes close after the limit.
-  for (const QDeadlineTimer prazo(iEsperaPrograma);;) {
-    const qint64 iEscritas = EscritasDoProcesso(p.processId());
-    if (iEscritas >= 0)
-      r.iEscritas = iEscritas;
-    if (iEscritas >= iLimite) {
+  for (qint64 iVistas = -1; !p.waitForFinished(iEsperaTeste);) {
+    const qint64 iEscritas = EscritasContadasNoBanco(sContador);
+    if (iEscritas == iVistas) {
       p.kill();
-      r.bMorto = true;
-      break;
+      p.waitForFinished(iEsperaTeste);
+      return r;
     }
-    if (p.waitForFinished(0))
-      break;
-    if (prazo.hasExpired()) {
-      p.kill();
-      break;
-    }
+    iVistas = iEscritas;
   }
-  p.waitForFinished(iEsperaTeste);
-  if (!r.bMorto && p.exitStatus() == QProcess::NormalExit)
+  r.iEscritas = EscritasContadasNoBanco(sContador);
+  r.bMorto = p.exitStatus() == QProcess::CrashExit && iLimite > 0 && r.iEscritas == iLimite;
+  if (p.exitStatus() == QProcess::NormalExit)
     r.iCodigo = p.exitCode();
   r.sSaida = QString::fromUtf8(p.readAllStandardOutput());
   return r;
@@ -236,10 +237,11 @@ TEST(AtualizaBanco, CatalogoDanificadoPelasPalavrasDoMotor)
 // A run killed while the engine commits the new objects can leave the catalogue damaged (objects
 // are never half made, but the engine's own index structures are): the next run fails, the
 // database as it was, and its message says the catalogue is damaged and to restore a backup into
-// a new database, which then takes the objects. The kills fall at counts of the run's writes, not
-// at times: a kill before the commit leaves the database as it was (the next run creates every
-// object), one after it leaves it whole (nothing to create); the count is halved between the two
-// until a kill falls inside the commit, whatever the machine's speed or load.
+// a new database, which then takes the objects. The kills fall in place of a write of the
+// database, counted, not at times: a kill before the commit leaves the database as it was (the
+// next run creates every object), one after it leaves it whole (nothing to create); the count is
+// halved between the two until a kill falls inside the commit, whatever the machine's speed or
+// load.
 TEST(AtualizaBanco, CatalogoDanificadoPorExecucaoInterrompidaDizComoSair)
 {
   TBancoTeste modelo;
@@ -249,9 +251,9 @@ TEST(AtualizaBanco, CatalogoDanificadoPorExecucaoInterrompidaDizComoSair)
   const QString sBanco = dir.filePath(u"banco.fdb"_qs);
   ASSERT_TRUE(QFile::copy(modelo.Arquivo(), sBanco));
   // A whole run: how many writes it makes.
-  const TExecucaoContada inteira = ExecutaContandoEscritas(sBanco, std::numeric_limits<qint64>::max());
-  ASSERT_EQ(inteira.iCodigo, 0);
-  ASSERT_GT(inteira.iEscritas, 1) << "/proc/<pid>/io unreadable";
+  const TExecucaoMortaNaEscrita inteira = ExecutaMorrendoNaEscrita(sBanco);
+  ASSERT_EQ(inteira.iCodigo, 0) << inteira.sSaida.toStdString();
+  ASSERT_GT(inteira.iEscritas, 1) << "the database's writes were not counted";
   const QStringList lTodos = LinhasCriadas(inteira.sSaida);
   ASSERT_FALSE(lTodos.isEmpty());
 
@@ -262,9 +264,9 @@ TEST(AtualizaBanco, CatalogoDanificadoPorExecucaoInterrompidaDizComoSair)
     QFile::remove(sBanco);
     ASSERT_TRUE(QFile::copy(modelo.Arquivo(), sBanco));
     const qint64 iLimite = (iAntes + iDepois) / 2;
-    const TExecucaoContada morta = ExecutaContandoEscritas(sBanco, iLimite);
-    // A run may write a little less than the whole run counted, or end between two looks at its
-    // count on a busy machine: one that ended by itself is past its commit.
+    const TExecucaoMortaNaEscrita morta = ExecutaMorrendoNaEscrita(sBanco, iLimite);
+    // A run may write a little less than the whole run counted: one that ended by itself before
+    // its limit is past its commit.
     if (!morta.bMorto)
       ASSERT_EQ(morta.iCodigo, 0) << morta.sSaida.toStdString();
     const TExecucaoComando e = ExecutaAtualizaBanco({sBanco});
@@ -276,7 +278,7 @@ TEST(AtualizaBanco, CatalogoDanificadoPorExecucaoInterrompidaDizComoSair)
       if (lCriados.isEmpty())
         iDepois = iLimite;
       else
-        iAntes = morta.iEscritas;
+        iAntes = iLimite;
       continue;
     }
     bDanificado = true;
