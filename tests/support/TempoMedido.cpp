@@ -63,6 +63,14 @@ std::optional<TContaDaThread> ContaDaThread(const QString& sThread)
   if (lCampos.size() < 2)
     return std::nullopt;
   TContaDaThread Conta{lCampos[0].toLongLong(), lCampos[1].toLongLong()};
+  // stat: "pid (comm) state ppid pgrp session tty_nr tpgid flags ...".
+  QFile Situacao(sThread + QStringLiteral("/stat"));
+  if (Situacao.open(QIODevice::ReadOnly)) {
+    const QByteArray baSituacao = Situacao.readAll();
+    const QList<QByteArray> lDepois = baSituacao.mid(baSituacao.lastIndexOf(')') + 2).split(' ');
+    constexpr qint64 iPfExiting = 0x4;
+    Conta.bSaindo = lDepois.size() > 6 && (lDepois[6].toLongLong() & iPfExiting) != 0;
+  }
   QFile Estado(sThread + QStringLiteral("/status"));
   if (Estado.open(QIODevice::ReadOnly))
     for (const QByteArray& baLinha : Estado.readAll().split('\n')) {
@@ -206,8 +214,10 @@ void TTempoMedido::Olha() const
       v.mFila[iOlhada] = iVista;
       v.lPendentes.push_back(iOlhada);
     }
-    // Its process's end (its main thread ended, not reaped) hands the end on.
-    if (Conta.iSaidas > v.Ultima.iSaidas || Conta.bTerminou)
+    // A leave of its own before its exit began hands the end on, and so does its process's end (its
+    // main thread ended, not reaped); another thread of a program ends with it.
+    const bool bPrincipal = Thread.first == Thread.second;
+    if (Conta.bTerminou ? bPrincipal : Conta.iSaidas > v.Ultima.iSaidas && !Conta.bSaindo)
       Entrega(v);
     v.Ultima = Conta;
     v.bVista = true;
