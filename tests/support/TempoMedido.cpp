@@ -4,8 +4,10 @@
 #include <QFile>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <ctime>
 
 #include <dirent.h>
 #include <poll.h>
@@ -51,6 +53,17 @@ QString PastaDaThread(qint64 iProcesso, qint64 iThread)
 {
   return QStringLiteral("/proc/%1/task/%2").arg(iProcesso).arg(iThread);
 }
+
+// The calling thread's processor time, ns.
+qint64 ProcessadorDaThreadNs()
+{
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// The processor time the looks of this process have taken, ns.
+std::atomic<qint64> iProcessadorDasOlhadasNs{0};
 
 } // namespace
 
@@ -162,6 +175,7 @@ void TTempoMedido::Entrega(TThreadVista& v) const
 
 void TTempoMedido::Olha() const
 {
+  const qint64 iProcessador = ProcessadorDaThreadNs();
   const qint64 iAgora = relPv.nsecsElapsed();
   auto mContas = Contas();
   const std::size_t iOlhada = lPvIntervalos.size();
@@ -222,6 +236,7 @@ void TTempoMedido::Olha() const
     v.Ultima = Conta;
     v.bVista = true;
   }
+  iProcessadorDasOlhadasNs += ProcessadorDaThreadNs() - iProcessador;
 }
 
 TTempoMedido::TDesconto TTempoMedido::Desconto() const
@@ -258,6 +273,8 @@ std::string TTempoMedido::Conta() const
          " of them the measuring thread's wait for a processor and " + std::to_string(d.iDoCaminho / 1000000) +
          " its path's";
 }
+
+double TTempoMedido::ProcessadorDasOlhadas() { return double(iProcessadorDasOlhadasNs) / 1e9; }
 
 bool AguardaOFimSemColher(qint64 iProcesso, int iMs)
 {

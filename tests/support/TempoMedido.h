@@ -116,6 +116,10 @@ public:
   // thread's wait for a processor and 0 its path's".
   std::string Conta() const;
 
+  // The processor time every look of every TTempoMedido of this process has taken so far, s: what
+  // measuring a time adds to the process's own.
+  static double ProcessadorDasOlhadas();
+
 private:
   // The time between two looks (ns) and what the path did in it. The kernel counts a wait for a
   // processor once it ended: a look places what it found in the time before it, back from it, as
