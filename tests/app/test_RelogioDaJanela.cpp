@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -243,11 +244,15 @@ TEST(TempoMedido, CaminhoDescontadoSoOndeOFimEsperouPorEle)
   {
     SCOPED_TRACE("300 ms of work of a thread the end waits for");
     const TProcessadorDisputado Disputa(3, TProcessadorDisputado::TQuem::Processos);
-    const TTempoMedido Tempo(TCaminhoDoFim().Threads(baNome));
-    std::thread Trabalho([&] {
-      pthread_setname_np(pthread_self(), baNome.constData());
+    // The thread is named, and so in the path, before the time begins.
+    std::promise<void> Comeca;
+    std::thread Trabalho([&, Sinal = Comeca.get_future()] {
+      Sinal.wait();
       GastaProcessador(300);
     });
+    pthread_setname_np(Trabalho.native_handle(), baNome.constData());
+    const TTempoMedido Tempo(TCaminhoDoFim().Threads(baNome));
+    Comeca.set_value();
     Trabalho.join();
     EXPECT_GE(Tempo.Ms(), 600) << "the processor was not taken from the work";
     EXPECT_LT(Tempo.SemFila(), iLimite) << Tempo.Conta();

@@ -285,10 +285,11 @@ TMedida Mede(const std::function<void()>& fChamada, TCaminhoDoFim Caminho)
   Medida.dPicoMiB = PicoDeMemoriaMiB([&] {
     const TTempoMedido Tempo(std::move(Caminho));
     const double dProcessador = ProcessadorDaThread();
-    const double dProcessadorDoProcesso = ProcessadorDoProcesso();
+    const double dProcessadorDoProcesso = ProcessadorDoProcesso() - TTempoMedido::ProcessadorDasOlhadas();
     fChamada();
     Medida.dProcessador = ProcessadorDaThread() - dProcessador;
-    Medida.dProcessadorDoProcesso = ProcessadorDoProcesso() - dProcessadorDoProcesso;
+    Medida.dProcessadorDoProcesso =
+        ProcessadorDoProcesso() - TTempoMedido::ProcessadorDasOlhadas() - dProcessadorDoProcesso;
     Medida.iMs = Tempo.Ms();
     Medida.iSemFila = Tempo.SemFila();
   });

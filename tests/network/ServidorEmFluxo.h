@@ -109,7 +109,7 @@ double ProcessadorDaThread();
 double ProcessadorDoProcesso();
 // What fChamada took: its time to the end, its thread's processor time and the whole process's
 // (a call that runs part of its work on a thread of its own), all apart from what measuring the
-// memory takes, and the peak of the process's memory (PicoDeMemoriaMiB: -1 when it cannot be
+// memory and the time (TTempoMedido's looks) takes, and the peak of the process's memory (PicoDeMemoriaMiB: -1 when it cannot be
 // read).
 struct TMedida
 {

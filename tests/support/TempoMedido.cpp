@@ -4,8 +4,10 @@
 #include <QFile>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <ctime>
 
 #include <dirent.h>
 #include <poll.h>
@@ -52,6 +54,17 @@ QString PastaDaThread(qint64 iProcesso, qint64 iThread)
   return QStringLiteral("/proc/%1/task/%2").arg(iProcesso).arg(iThread);
 }
 
+// The calling thread's processor time, ns.
+qint64 ProcessadorDaThreadNs()
+{
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// The processor time the looks of this process have taken, ns.
+std::atomic<qint64> iProcessadorDasOlhadasNs{0};
+
 } // namespace
 
 std::optional<TContaDaThread> ContaDaThread(const QString& sThread)
@@ -63,6 +76,14 @@ std::optional<TContaDaThread> ContaDaThread(const QString& sThread)
   if (lCampos.size() < 2)
     return std::nullopt;
   TContaDaThread Conta{lCampos[0].toLongLong(), lCampos[1].toLongLong()};
+  // stat: "pid (comm) state ppid pgrp session tty_nr tpgid flags ...".
+  QFile Situacao(sThread + QStringLiteral("/stat"));
+  if (Situacao.open(QIODevice::ReadOnly)) {
+    const QByteArray baSituacao = Situacao.readAll();
+    const QList<QByteArray> lDepois = baSituacao.mid(baSituacao.lastIndexOf(')') + 2).split(' ');
+    constexpr qint64 iPfExiting = 0x4;
+    Conta.bSaindo = lDepois.size() > 6 && (lDepois[6].toLongLong() & iPfExiting) != 0;
+  }
   QFile Estado(sThread + QStringLiteral("/status"));
   if (Estado.open(QIODevice::ReadOnly))
     for (const QByteArray& baLinha : Estado.readAll().split('\n')) {
@@ -154,6 +175,7 @@ void TTempoMedido::Entrega(TThreadVista& v) const
 
 void TTempoMedido::Olha() const
 {
+  const qint64 iProcessador = ProcessadorDaThreadNs();
   const qint64 iAgora = relPv.nsecsElapsed();
   auto mContas = Contas();
   const std::size_t iOlhada = lPvIntervalos.size();
@@ -206,12 +228,15 @@ void TTempoMedido::Olha() const
       v.mFila[iOlhada] = iVista;
       v.lPendentes.push_back(iOlhada);
     }
-    // Its process's end (its main thread ended, not reaped) hands the end on.
-    if (Conta.iSaidas > v.Ultima.iSaidas || Conta.bTerminou)
+    // A leave of its own before its exit began hands the end on, and so does its process's end (its
+    // main thread ended, not reaped); another thread of a program ends with it.
+    const bool bPrincipal = Thread.first == Thread.second;
+    if (Conta.bTerminou ? bPrincipal : Conta.iSaidas > v.Ultima.iSaidas && !Conta.bSaindo)
       Entrega(v);
     v.Ultima = Conta;
     v.bVista = true;
   }
+  iProcessadorDasOlhadasNs += ProcessadorDaThreadNs() - iProcessador;
 }
 
 TTempoMedido::TDesconto TTempoMedido::Desconto() const
@@ -248,6 +273,8 @@ std::string TTempoMedido::Conta() const
          " of them the measuring thread's wait for a processor and " + std::to_string(d.iDoCaminho / 1000000) +
          " its path's";
 }
+
+double TTempoMedido::ProcessadorDasOlhadas() { return double(iProcessadorDasOlhadasNs) / 1e9; }
 
 bool AguardaOFimSemColher(qint64 iProcesso, int iMs)
 {

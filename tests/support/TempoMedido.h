@@ -8,10 +8,11 @@
 // What the measuring thread waited for a processor delayed the end, all of it. Another thread of
 // the path delayed it only where the end waited on it in sequence: while the measuring thread
 // slept (waited for the end), and only by the waits of a stretch that thread closed itself,
-// handing the end on: leaving the processor of its own (to wait or sleep), or ending (a thread of
-// this process; a program's process by its main thread's end). A thread that never leaves the
-// processor of its own (a busy loop) runs beside the path, whatever the test names, and its wait
-// is none of the end's. Those threads' waits are never summed where they fall at the same moment
+// handing the end on: leaving the processor of its own (to wait or sleep) before its exit began,
+// or ending (a thread of this process; a program's process by its main thread's end: its other
+// threads are killed with it, and what they leave in their exit hands nothing on). A thread that
+// never leaves the processor of its own (a busy loop) runs beside the path, whatever the test
+// names, and its wait is none of the end's. Those threads' waits are never summed where they fall at the same moment
 // (looked at every 10 ms): the longest one counts, never more than the measuring thread slept
 // then. So a stall of the code's own beside busy threads stays whole.
 //
@@ -44,9 +45,10 @@
 
 // What a thread has done so far, from its folder (/proc/<pid>/task/<tid>, /proc/thread-self): its
 // time on a processor and its time waiting for one (ns, its schedstat), how many times it left the
-// processor of its own (to wait or sleep), whether it sleeps now and whether it ended (a process's
-// main thread not yet reaped: its status, bComEstado where it was read); nothing where the kernel
-// does not tell it.
+// processor of its own (to wait or sleep), whether it sleeps now, whether its exit has begun (its
+// stat's PF_EXITING: a thread killed with its process leaves the processor in its exit) and whether
+// it ended (a process's main thread not yet reaped: its status, bComEstado where it was read);
+// nothing where the kernel does not tell it.
 struct TContaDaThread
 {
   qint64 iTrabalho = 0;
@@ -54,6 +56,7 @@ struct TContaDaThread
   qint64 iSaidas = 0;
   bool bComEstado = false;
   bool bDormindo = false;
+  bool bSaindo = false;
   bool bTerminou = false;
 };
 std::optional<TContaDaThread> ContaDaThread(const QString& sThread);
@@ -112,6 +115,10 @@ public:
   // The time and its discount told, for a failure's message: "1011 ms, 3 of them the measuring
   // thread's wait for a processor and 0 its path's".
   std::string Conta() const;
+
+  // The processor time every look of every TTempoMedido of this process has taken so far, s: what
+  // measuring a time adds to the process's own.
+  static double ProcessadorDasOlhadas();
 
 private:
   // The time between two looks (ns) and what the path did in it. The kernel counts a wait for a
