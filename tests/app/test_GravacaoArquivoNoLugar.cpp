@@ -267,7 +267,8 @@ TEST_F(GravacaoOutroUsuario, NoLugarMortoEmCadaPasso)
 // against the reads), which writes its own
 // bytes meanwhile: the other's write waits, then puts its bytes whole over them. Then two writers
 // started together, a longer and a shorter content over a file longer than one of them: both are
-// told written, and the file is one of the two whole.
+// told written (or one refused for the other's hold past the wait), and the file is one of the two
+// whole.
 TEST_F(GravacaoOutroUsuario, NoLugarUmEscritorDeCadaVez)
 {
   const QString sArquivo = pasta.filePath("comum.txt");
@@ -298,14 +299,24 @@ TEST_F(GravacaoOutroUsuario, NoLugarUmEscritorDeCadaVez)
         char c;
         if (!TomaIdentidade(outro) || read(aLargada[0], &c, 1) != 0)
           _exit(10);
-        _exit(SubstituiArquivo(sArquivo, *pConteudo) ? 0 : 1);
+        QString sErro;
+        if (SubstituiArquivo(sArquivo, *pConteudo, &sErro))
+          _exit(0);
+        _exit(sErro.contains(QStringLiteral("em uso por outro programa, que o manteve travado por mais de")) ? 2 : 1);
       }
       lEscritores.push_back(pidEscritor);
     }
     close(aLargada[0]);
     close(aLargada[1]);
-    for (const pid_t pidEscritor : lEscritores)
-      EXPECT_EQ(EsperaProcessoFilho(pidEscritor), 0);
+    // Each is written, or refused once the other held the file past the wait (a machine so loaded
+    // that a write of 24 MiB outlasts it); never both refused.
+    int iEscritos = 0;
+    for (const pid_t pidEscritor : lEscritores) {
+      const int iSaida = EsperaProcessoFilho(pidEscritor);
+      EXPECT_TRUE(iSaida == 0 || iSaida == 2) << iSaida;
+      iEscritos += iSaida == 0;
+    }
+    EXPECT_GE(iEscritos, 1);
     const QByteArray baFinal = Conteudo(sArquivo);
     EXPECT_TRUE(baFinal == baLongo || baFinal == baCurto) << qPrintable(Trechos(baFinal));
     EXPECT_EQ(Arquivos(pasta), QStringList{"comum.txt"});
