@@ -234,12 +234,12 @@ TEST(TempoMedido, EsperaPorProcessadorDescontadaAtrasoProprioNao)
 // The path's other threads count only where the end waited on them in sequence. A thread of the
 // path the measuring thread waits for, doing 300 ms of work beside three other programs on its
 // processor, takes about four times as long, and that less its wait is about the work's own time.
-// A sleep of the measuring thread past a bound of 450 ms beside two busy threads the path names and
+// A sleep of the measuring thread past a bound of 1 s beside two busy threads the path names and
 // six other programs on its processor stays whole: the busy threads wait for the processor nearly
 // all the while, never handing the end on, and none of that is the end's.
 TEST(TempoMedido, CaminhoDescontadoSoOndeOFimEsperouPorEle)
 {
-  const int iLimite = 450;
+  const int iLimite = 1000;
   const QByteArray baNome = "caminho";
   {
     SCOPED_TRACE("300 ms of work of a thread the end waits for");
@@ -270,11 +270,11 @@ TEST(TempoMedido, CaminhoDescontadoSoOndeOFimEsperouPorEle)
 // A program's process the measuring thread waits for is read after its end and before it is reaped
 // (AguardaOFimSemColher): 300 ms of its work beside three other programs on its processor take
 // about four times as long, and that less its main thread's wait is about the work's own time; a
-// sleep of its main thread past a bound of 450 ms beside two busy threads of its own (which end with
+// sleep of its main thread past a bound of 1 s beside two busy threads of its own (which end with
 // it, never having handed the end on) stays whole.
 TEST(TempoMedido, ProcessoLidoAntesDeColhido)
 {
-  const int iLimite = 450;
+  const int iLimite = 1000;
   for (const bool bDorme : {false, true}) {
     SCOPED_TRACE(bDorme ? "a sleep of 1 s past the bound beside busy threads" : "300 ms of work");
     const TProcessadorDisputado Disputa(3, TProcessadorDisputado::TQuem::Processos);

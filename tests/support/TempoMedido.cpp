@@ -1,4 +1,5 @@
 #include "tests/support/TempoMedido.h"
+#include "tests/support/MemoriaPico.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -236,6 +237,9 @@ void TTempoMedido::Olha() const
     v.Ultima = Conta;
     v.bVista = true;
   }
+  // What the look released is given back at once under AddressSanitizer, whose quarantine would
+  // otherwise keep it in the process's resident memory that a test bounds (no-op without it).
+  LiberaQuarentena();
   iProcessadorDasOlhadasNs += ProcessadorDaThreadNs() - iProcessador;
 }
 
