@@ -366,12 +366,24 @@ TEST_F(Encerramento, SigtermNoLoginQueEsperaPelaLinhaDoUsuario)
 
 // The program with its window, its user signed in, is sent SIGTERM while another workstation holds
 // the user's row: the end's update of the row does not wait for it (nor for the stop's cut), and
-// the program ends at once with 143, the row still naming the workstation.
+// the program ends with 143 no later than the same end with the row free (its own end on this
+// machine, a build with the sanitizers' exit checks included) plus less than the cut's moment, the
+// row still naming the workstation.
 TEST_F(Encerramento, SigtermComALinhaDoUsuarioPresaNaoEspera)
 {
   ASSERT_TRUE(bPronta);
   if (!IsqlPossivel())
     GTEST_SKIP() << "isql-fb (firebird3.0-utils) and stdbuf (coreutils) are needed";
+  qint64 iMsComALinhaLivre = -1;
+  {
+    QProcess livre;
+    ASSERT_TRUE(Inicia(livre, ComJanela()));
+    ASSERT_NE(EsperaAEstacao(livre), QStringLiteral("<null>"));
+    const TFimPorSinal fim = EncerraPorSinal(livre, {SIGTERM});
+    ConfereFimPorSinal(fim, SIGTERM, iMsFimLimite);
+    ASSERT_EQ(EstacaoDoUsuario(), QStringLiteral("<null>"));
+    iMsComALinhaLivre = fim.iMsSemFila;
+  }
   QProcess programa;
   ASSERT_TRUE(Inicia(programa, ComJanela()));
   const QString sEstacao = EsperaAEstacao(programa);
@@ -383,7 +395,8 @@ TEST_F(Encerramento, SigtermComALinhaDoUsuarioPresaNaoEspera)
   EXPECT_TRUE(outra.Solta());
   RecordProperty("ms_ate_o_fim", int(fim.iMs));
   // Without waiting for the row, nor for the stop's cut.
-  ConfereFimPorSinal(fim, SIGTERM, iMsAteCortar);
+  ConfereFimPorSinal(fim, SIGTERM, iMsFimLimite);
+  EXPECT_LT(fim.iMsSemFila - iMsComALinhaLivre, iMsAteCortar) << fim.sConta << "; with the row free " << iMsComALinhaLivre << " ms";
   EXPECT_EQ(EstacaoDoUsuario(), sEstacao);
 }
 

@@ -133,7 +133,9 @@ TEST_F(GeralEmail, CadaFimDoEnvioNoSeuLimite)
     EXPECT_GE(Medida.iMs, c.iLimite - 20);
     EXPECT_LT(Medida.iSemFila, c.iLimite + iMargem);
     EXPECT_TRUE(Espera.LacoRodando(2000)) << "while the sending waited";
-    EXPECT_LT(Medida.dProcessadorDoProcesso, 0.5);
+    // The process sleeps through the waits: a third of the longest (6 s), with the window's watch and
+    // a sanitizer build's slower work on a loaded machine, where a wait that spins takes it all.
+    EXPECT_LT(Medida.dProcessadorDoProcesso, 2.0);
     EXPECT_EQ(SoquetesDoProcesso(), iSoquetes) << "a socket outlived the sender";
   }
 }
