@@ -654,7 +654,7 @@ TEST_F(ArquivosAtualizacao, TravasDeQuemSoLeNaoParamOInicio)
     EXPECT_TRUE(A.AbriArqIni());
     EXPECT_TRUE(A.AbriArqDat());
     // Not one wait for a lock.
-    EXPECT_LT(Tempo.SemFila(), iEsperaTravaArquivo);
+    EXPECT_LT(Tempo.ParadoMs(), iEsperaTravaArquivo);
     EXPECT_EQ(A.SenhadoBanco(), "Segr3d0!~");
     EXPECT_TRUE(Dialogos.Mensagens.isEmpty());
   }

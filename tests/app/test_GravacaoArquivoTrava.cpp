@@ -9,6 +9,7 @@
 #include "app/GravacaoArquivo.h"
 #include "app/LeituraArquivo.h"
 #include "app/LogTexto.h"
+#include "network/ApresentacaoEsperas.h"
 #include "network/Esperas.h"
 #include "tests/app/GravacaoArquivoTeste.h"
 #include "tests/support/OutroUsuario.h"
@@ -40,10 +41,12 @@ namespace {
 // The call f, measured (TRelogioDaJanela), in a wait that ends iCorte ms from now (none when 0):
 // what it left in sErro ("" when it did not fail), how long it took (ms), that less what the
 // calling thread waited for a processor (TTempoMedido), and "" when the loop kept running
-// through it, what stood still otherwise.
+// through it, what stood still otherwise. The waits are not presented meanwhile: what the loop is
+// judged on is the wait's looks, not the building of its window (the waits' own tests).
 QStringList Medida(int iCorte, const std::function<bool(QString& sErro)>& f)
 {
   QString sErro;
+  TApresentacaoEsperas* pApresentacao = InstalaApresentacaoEsperas(nullptr);
   const TEsperaMedida m = TRelogioDaJanela::Durante([&] {
     std::optional<TPrazoDaEspera> Externa;
     if (iCorte > 0)
@@ -51,6 +54,7 @@ QStringList Medida(int iCorte, const std::function<bool(QString& sErro)>& f)
     if (f(sErro))
       sErro.clear();
   });
+  InstalaApresentacaoEsperas(pApresentacao);
   const ::testing::AssertionResult Laco = m.LacoRodandoACada(50);
   return {sErro, QString::number(m.iMs), QString::number(m.iSemFila),
           Laco ? QString() : QString::fromStdString(Laco.message())};
@@ -269,7 +273,7 @@ TEST_F(GravacaoOutroUsuario, LogTravadoAlemDaEsperaVoltaAReceberLinhas)
         QString sErro;
         const bool bGravou = AcrescentaLinha(c.sLog, QString("linha %1").arg(i), &sErro);
         EscreveRegistroAoPai(aCano[1], {QString::number(iComeco), QString::number(MonotonicoMs()),
-                                        QString::number(Tempo.SemFila()), Resultado(bGravou, sErro)});
+                                        QString::number(Tempo.ParadoMs()), Resultado(bGravou, sErro)});
       }
       _exit(0);
     }
@@ -471,7 +475,7 @@ TEST_F(GravacaoOutroUsuario, TravaLivreTomadaMesmoDepoisDeCortadaAEspera)
           lResultados << (LeArquivo(sLivre, LimiteConfiguracao, baLido, sErro) ? QString::fromUtf8(baLido) : sErro);
           const TTempoMedido Tempo;
           lResultados << Resultado(AcrescentaLinha(sPreso, "depois do corte", &sErro), sErro)
-                      << QString::number(Tempo.SemFila());
+                      << QString::number(Tempo.ParadoMs());
           return lResultados;
         });
     const std::optional<QStringList> lNoLugar = ComoOutroUsuario([&] {

@@ -125,10 +125,11 @@ void TTempoMedido::Reinicia()
   mPvVistas.clear();
   lPvIntervalos.clear();
   PvQueMede.reset();
+  InicioDaQueMedePv.reset();
   const auto mContas = Contas();
   for (const auto& [Thread, Conta] : mContas)
     if (Thread == std::pair(iPvProcesso, iPvThread))
-      PvQueMede = Conta;
+      PvQueMede = InicioDaQueMedePv = Conta;
     else
       mPvVistas[Thread] = {Conta, {}, {}, {}, true};
   relPv.start();
@@ -268,6 +269,16 @@ qint64 TTempoMedido::SemFila() const
 {
   const qint64 iFila = FilaMs();
   return std::max<qint64>(0, Ms() - iFila);
+}
+
+qint64 TTempoMedido::ParadoMs() const
+{
+  const qint64 iMs = Ms();
+  const std::optional<TContaDaThread> Agora = ContaDaThread(PastaDaThread(iPvProcesso, iPvThread));
+  if (!Agora || !InicioDaQueMedePv)
+    return iMs;
+  const qint64 iAtivo = Agora->iTrabalho - InicioDaQueMedePv->iTrabalho + Agora->iFila - InicioDaQueMedePv->iFila;
+  return std::max<qint64>(0, iMs - iAtivo / 1000000);
 }
 
 std::string TTempoMedido::Conta() const

@@ -112,6 +112,11 @@ public:
   qint64 FilaMs() const;
   // The time since the start less FilaMs, ms.
   qint64 SemFila() const;
+  // The time since the start the measuring thread stood still, ms: neither on a processor nor
+  // waiting for one (asleep, blocked). What a bound on waits is put on, leaving out the work
+  // between them, however slow the build or the machine makes it; the whole time where the
+  // kernel does not tell it. Called on the measuring thread.
+  qint64 ParadoMs() const;
   // The time and its discount told, for a failure's message: "1011 ms, 3 of them the measuring
   // thread's wait for a processor and 0 its path's".
   std::string Conta() const;
@@ -170,6 +175,7 @@ private:
   mutable std::mutex mtxPv;
   mutable qint64 iPvUltimaOlhada = 0;
   mutable std::optional<TContaDaThread> PvQueMede;
+  std::optional<TContaDaThread> InicioDaQueMedePv;
   mutable std::map<std::pair<qint64, qint64>, TThreadVista> mPvVistas;
   mutable std::vector<TIntervalo> lPvIntervalos;
 

@@ -245,7 +245,7 @@ TEST(LogExecucao, ArquivoTravadoPorOutroProgramaEsperaUmaVez)
   for (int i = 1; i <= 3; ++i)
     log.Adiciona(u"510%1/E01 - 3526 OK."_qs.arg(i));
   // One wait for the lock, not one a line: three would take three times the routine's wait.
-  EXPECT_LT(Relogio.SemFila(), 2 * iEsperaTravaArquivo);
+  EXPECT_LT(Relogio.ParadoMs(), 2 * iEsperaTravaArquivo);
   EXPECT_FALSE(log.Salvo());
   EXPECT_EQ(Conteudo(sAgendado), QByteArray());
   close(iOutro);

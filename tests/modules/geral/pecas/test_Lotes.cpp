@@ -103,12 +103,13 @@ TEST_F(Lotes, LogTravadoNaoSeguraATransacao)
     dm->SomaQuantidadePecPecaDuasTributacoes(1, 1, 900, "1", "E01", 1, 10, 1, 1);
     dm->SubtraiQuantidadePecPecaDuasTributacoes(1, 1, 901, "U", "E01", 1, 10, 2, 1);
   }
-  const qint64 iMs = Tempo.Ms(), iSemFila = Tempo.SemFila();
+  const qint64 iMs = Tempo.Ms(), iParado = Tempo.ParadoMs();
   conexao.TratarTransacao(u"C"_qs, false);
   RecordProperty("ms_na_transacao", int(iMs));
   EXPECT_GE(iMs, iEsperaTravaEmTransacao);
-  // One short wait: a second one, or one long wait, would pass this.
-  EXPECT_LT(iSemFila, 2 * iEsperaTravaEmTransacao);
+  // One short wait: a second one, or one long wait, would pass this. The moves' own work, however
+  // slow the build or the machine, is no wait.
+  EXPECT_LT(iParado, 2 * iEsperaTravaEmTransacao) << Tempo.Conta();
   EXPECT_EQ(Saldos(), QStringList({"12", "18"}));
   EXPECT_EQ(Log(), QString());
 }
