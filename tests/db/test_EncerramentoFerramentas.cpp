@@ -83,7 +83,7 @@ TEST(EncerramentoFerramentas, AtualizaBancoEsperandoTerminaNoSinal)
     p.start(QStringLiteral(EIS_ATUALIZABANCO), {sBanco});
     ASSERT_TRUE(p.waitForStarted(iEsperaTeste));
     // Its attachment open beside the other workstation's (the monitoring tables do not show a
-    // commit that waits: from a moment later on it waits there).
+    // commit that waits).
     bool bAberto = false;
     for (const QDeadlineTimer prazo(iEsperaTeste); !prazo.hasExpired() && p.state() == QProcess::Running;) {
       bAberto = ConsultaIsql(ambiente, sBanco,
@@ -95,6 +95,10 @@ TEST(EncerramentoFerramentas, AtualizaBancoEsperandoTerminaNoSinal)
       QThread::msleep(iIntervaloMs);
     }
     ASSERT_TRUE(bAberto) << p.readAllStandardError().toStdString();
+    // Its commit waits once the program stands still (a loaded machine may keep it working well past
+    // its attachment).
+    ASSERT_TRUE(EsperaProcessoParado(p.processId(), 500, iEsperaTeste))
+        << "atualizabanco never came to wait for the rows";
     const TFimPorSinal fim = EncerraPorSinal(p, {iSinal});
     EXPECT_TRUE(outra.Solta());
     RecordProperty("ms_ate_o_fim_atualizabanco_" + NomeSinal(iSinal).toStdString(), int(fim.iMs));

@@ -19,6 +19,9 @@
 
 namespace {
 
+// How many MemoriaDoTrabalho are measuring now.
+std::atomic<int> iMedindo = 0;
+
 #ifdef EIS_ASAN
 // The bytes the allocator gave since the count began, less those taken back, and their peak.
 std::atomic<bool> bContaAlocacoes = false;
@@ -62,7 +65,15 @@ TMemoriaDoTrabalho MemoriaDoTrabalho(const std::function<void()>& fTrabalho)
   const bool bZerou = arq.open(QIODevice::WriteOnly) && arq.write("5") == 1;
   arq.close();
   const qint64 iAntes = LinhaStatus("VmRSS");
-  fTrabalho();
+  struct TMedindo
+  {
+    TMedindo() { ++iMedindo; }
+    ~TMedindo() { --iMedindo; }
+  };
+  {
+    const TMedindo Medindo;
+    fTrabalho();
+  }
   const qint64 iPico = LinhaStatus("VmHWM");
   if (!bZerou || iAntes < 0 || iPico < 0)
     return {};
@@ -101,4 +112,10 @@ void LiberaQuarentena()
 #ifdef EIS_ASAN
   __sanitizer_purge_allocator();
 #endif
+}
+
+void LiberaQuarentenaSeMedindo()
+{
+  if (iMedindo > 0)
+    LiberaQuarentena();
 }

@@ -29,3 +29,8 @@ double PicoDeMemoriaMiB(const std::function<void()>& fTrabalho);
 // the program); -1 when that count cannot be followed.
 double PicoDeAlocacaoMiB(const std::function<void()>& fTrabalho);
 void LiberaQuarentena();
+// LiberaQuarentena while a resident-memory peak is measured (MemoriaDoTrabalho), nothing
+// otherwise: what another thread of the test releases meanwhile (the time's looks, TempoMedido.h)
+// stays out of the peak, and outside such a measure no thread is held up by the allocator's
+// purge.
+void LiberaQuarentenaSeMedindo();

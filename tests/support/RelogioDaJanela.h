@@ -105,15 +105,16 @@ public:
   qint64 MaiorIntervalo() const { return iPvMaior / 1000000; }
   qint64 MaiorParada() const { return iPvMaiorParada / 1000000; }
 
-  // The call's end goes through the calling thread and Caminho's threads (TTempoMedido).
+  // The call's end goes through the calling thread and Caminho's threads (TTempoMedido). The loop
+  // is watched over the call alone: the time's own start and reading are none of its standing still.
   template <class F>
   static TEsperaMedida Durante(F&& fChamada, TCaminhoDoFim Caminho = {})
   {
-    TRelogioDaJanela Janela;
     const TTempoMedido Tempo(std::move(Caminho));
+    TRelogioDaJanela Janela;
     std::forward<F>(fChamada)();
-    const qint64 iMs = Tempo.Ms(), iSemFila = Tempo.SemFila();
     Janela.Para();
+    const qint64 iMs = Tempo.Ms(), iSemFila = Tempo.SemFila();
     return {iMs, iSemFila, Janela.MaiorIntervalo(), Janela.MaiorParada(), Janela.Eventos()};
   }
 

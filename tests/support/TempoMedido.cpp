@@ -238,9 +238,9 @@ void TTempoMedido::Olha() const
     v.Ultima = Conta;
     v.bVista = true;
   }
-  // What the look released is given back at once under AddressSanitizer, whose quarantine would
-  // otherwise keep it in the process's resident memory that a test bounds (no-op without it).
-  LiberaQuarentena();
+  // While a test bounds the process's resident memory, what the look released is given back at
+  // once under AddressSanitizer, whose quarantine would otherwise keep it there.
+  LiberaQuarentenaSeMedindo();
   iProcessadorDasOlhadasNs += ProcessadorDaThreadNs() - iProcessador;
 }
 
@@ -267,8 +267,10 @@ qint64 TTempoMedido::FilaMs() const
 
 qint64 TTempoMedido::SemFila() const
 {
-  const qint64 iFila = FilaMs();
-  return std::max<qint64>(0, Ms() - iFila);
+  // The time is read before the discount: the discount waits for the looks' thread (its lock),
+  // which a loaded machine may keep from a processor, and that wait is no part of the time.
+  const qint64 iMs = Ms();
+  return std::max<qint64>(0, iMs - FilaMs());
 }
 
 qint64 TTempoMedido::ParadoMs() const
@@ -283,13 +285,65 @@ qint64 TTempoMedido::ParadoMs() const
 
 std::string TTempoMedido::Conta() const
 {
+  const qint64 iMs = Ms();
   const TDesconto d = Desconto();
-  return std::to_string(Ms()) + " ms, " + std::to_string(d.iDaQueMede / 1000000) +
+  return std::to_string(iMs) + " ms, " + std::to_string(d.iDaQueMede / 1000000) +
          " of them the measuring thread's wait for a processor and " + std::to_string(d.iDoCaminho / 1000000) +
          " its path's";
 }
 
 double TTempoMedido::ProcessadorDasOlhadas() { return double(iProcessadorDasOlhadasNs) / 1e9; }
+
+bool EsperaProcessoParado(qint64 iProcesso, int iMsParado, int iMsLimite)
+{
+  // Its threads' processor time, ns; nothing when one of them moves now or the process ended
+  // (bTerminou).
+  bool bTerminou = false;
+  const auto fTrabalhoSeParado = [iProcesso, &bTerminou]() -> std::optional<qint64> {
+    const QList<qint64> lThreads = ThreadsDoProcesso(iProcesso);
+    bTerminou = lThreads.isEmpty();
+    if (bTerminou)
+      return std::nullopt;
+    qint64 iTrabalho = 0;
+    for (const qint64 iThread : lThreads) {
+      const QString sPasta = PastaDaThread(iProcesso, iThread);
+      QFile Situacao(sPasta + QStringLiteral("/stat"));
+      const std::optional<TContaDaThread> Conta = ContaDaThread(sPasta);
+      if (!Conta || !Situacao.open(QIODevice::ReadOnly))
+        return std::nullopt;
+      // stat: "pid (comm) state ...": S (asleep) and I (idle) stand still; R, D and the ends do not.
+      const QByteArray baSituacao = Situacao.readAll();
+      const qsizetype iEstado = baSituacao.lastIndexOf(')') + 2;
+      const char cEstado = iEstado > 1 && iEstado < baSituacao.size() ? baSituacao.at(iEstado) : '?';
+      bTerminou = cEstado == 'Z' || cEstado == 'X';
+      if (cEstado != 'S' && cEstado != 'I')
+        return std::nullopt;
+      iTrabalho += Conta->iTrabalho;
+    }
+    return iTrabalho;
+  };
+  constexpr int iIntervalo = 20;
+  constexpr qint64 iWakeUpNs = 1000000;
+  const QDeadlineTimer Prazo(iMsLimite);
+  QElapsedTimer Parado;
+  std::optional<qint64> Antes;
+  while (!Prazo.hasExpired()) {
+    const std::optional<qint64> Agora = fTrabalhoSeParado();
+    if (bTerminou)
+      return false;
+    if (Agora && Antes && *Agora - *Antes < iWakeUpNs) {
+      if (Parado.isValid() && Parado.elapsed() >= iMsParado)
+        return true;
+    } else {
+      Parado.invalidate();
+    }
+    if (Agora && !Parado.isValid())
+      Parado.start();
+    Antes = Agora;
+    std::this_thread::sleep_for(std::chrono::milliseconds(iIntervalo));
+  }
+  return false;
+}
 
 bool AguardaOFimSemColher(qint64 iProcesso, int iMs)
 {

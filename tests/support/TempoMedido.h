@@ -184,6 +184,13 @@ private:
   std::thread thPvOlhos;
 };
 
+// Waits within iMsLimite for process iProcesso to stand still iMsParado ms on end: at every look
+// (every 20 ms) no thread of it on a processor, runnable or in the disk's wait, and their processor
+// time grown less than 1 ms since the look before (a timer thread's wake-up). What tells a test
+// that a program waits for something outside it (another's lock) which nothing else shows, by its
+// own progress, not a quiet machine's clock. False when it had not by then, or it ended.
+bool EsperaProcessoParado(qint64 iProcesso, int iMsParado, int iMsLimite);
+
 // Waits within iMs for process iProcesso, a child of this one, to end, without reaping it: what its
 // main thread did (TTempoMedido) stays readable until its parent reaps it. False when it had not
 // ended by then.
