@@ -12,7 +12,9 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <string>
 
 #include <unistd.h>
@@ -50,8 +52,11 @@ TEST(AlcanceRede, ConexaoFeitaNoLimiteComOProcessoParado)
     kill(pid, SIGCONT);
     char aMotivoLido[512] = {};
     const ssize_t iLido = read(aMotivo[0], aMotivoLido, sizeof aMotivoLido - 1);
+    const int iErroLeitura = iLido < 0 ? errno : 0;
     close(aMotivo[0]);
-    EXPECT_EQ(EsperaProcessoFilho(pid), 0);
+    std::string sComo;
+    EXPECT_EQ(EsperaProcessoFilho(pid, &sComo), 0) << sComo;
+    EXPECT_EQ(iErroLeitura, 0) << strerrordesc_np(iErroLeitura);
     EXPECT_EQ(Calado.Conexoes(), 1);
     EXPECT_EQ(std::string(aMotivoLido, size_t(std::max<ssize_t>(0, iLido))), "feita");
   }
