@@ -149,10 +149,11 @@ inline void ConfereLacoDentroDeUmaPausa(const std::function<void()>& fLaco, int 
   tmrEvento.start(0);
   Relogio.Reinicia();
   EXPECT_EQ(EsperaAte(QDeadlineTimer(iExterna, Qt::PreciseTimer)), TFimEspera::Prazo);
+  ASSERT_TRUE(DesdeOLaco) << "the loop had not ended when the pause did";
+  // Read first: reading the other time may wait for its looks' thread, none of the time since the loop.
+  const qint64 iMsAposOLaco = DesdeOLaco->SemFila();
   const qint64 iMs = Relogio.Ms();
   const qint64 iMsSemFila = Relogio.SemFila();
-  ASSERT_TRUE(DesdeOLaco) << "the loop had not ended when the pause did";
-  const qint64 iMsAposOLaco = DesdeOLaco->SemFila();
   EXPECT_GE(iMs, iExterna);
   for (const TEsperasVistas::TVista& v : Esperas.Vistas())
     if (v.iProfundidade > 1)
