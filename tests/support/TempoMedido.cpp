@@ -90,6 +90,8 @@ std::optional<TContaDaThread> ContaDaThread(const QString& sThread)
     for (const QByteArray& baLinha : Estado.readAll().split('\n')) {
       if (baLinha.startsWith("State:")) {
         Conta.bComEstado = true;
+        const QByteArray baEstado = baLinha.mid(6).trimmed();
+        Conta.cEstado = baEstado.isEmpty() ? '?' : baEstado.at(0);
         Conta.bTerminou = baLinha.contains("(zombie)") || baLinha.contains("(dead)");
         Conta.bDormindo = !baLinha.contains("(running)");
       } else if (baLinha.startsWith("voluntary_ctxt_switches:"))
@@ -306,17 +308,12 @@ bool EsperaProcessoParado(qint64 iProcesso, int iMsParado, int iMsLimite)
       return std::nullopt;
     qint64 iTrabalho = 0;
     for (const qint64 iThread : lThreads) {
-      const QString sPasta = PastaDaThread(iProcesso, iThread);
-      QFile Situacao(sPasta + QStringLiteral("/stat"));
-      const std::optional<TContaDaThread> Conta = ContaDaThread(sPasta);
-      if (!Conta || !Situacao.open(QIODevice::ReadOnly))
+      const std::optional<TContaDaThread> Conta = ContaDaThread(PastaDaThread(iProcesso, iThread));
+      if (!Conta)
         return std::nullopt;
-      // stat: "pid (comm) state ...": S (asleep) and I (idle) stand still; R, D and the ends do not.
-      const QByteArray baSituacao = Situacao.readAll();
-      const qsizetype iEstado = baSituacao.lastIndexOf(')') + 2;
-      const char cEstado = iEstado > 1 && iEstado < baSituacao.size() ? baSituacao.at(iEstado) : '?';
-      bTerminou = cEstado == 'Z' || cEstado == 'X';
-      if (cEstado != 'S' && cEstado != 'I')
+      bTerminou = Conta->bTerminou;
+      // S (asleep) and I (idle) stand still; R, D and the ends do not.
+      if (Conta->cEstado != 'S' && Conta->cEstado != 'I')
         return std::nullopt;
       iTrabalho += Conta->iTrabalho;
     }

@@ -58,6 +58,7 @@ struct TContaDaThread
   bool bDormindo = false;
   bool bSaindo = false;
   bool bTerminou = false;
+  char cEstado = '?'; // its state's letter (status "State:"): S asleep, R, D, Z...
 };
 std::optional<TContaDaThread> ContaDaThread(const QString& sThread);
 
